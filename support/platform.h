@@ -1,0 +1,16 @@
+#pragma once
+// Process-wide set-up of the platform, and the operating system's error texts.
+
+#include <string>
+
+namespace Orx {
+
+/// Prepares the standard streams before anything is read or written: on POSIX a write to a
+/// closed pipe must fail with an error instead of killing the process; on Windows the streams
+/// carry bytes unchanged.
+void PrepareStandardStreams();
+
+/// The operating system's message for an error code.
+std::string OsErrorMessage(int code);
+
+} // namespace Orx

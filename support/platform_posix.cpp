@@ -1,0 +1,14 @@
+// POSIX only.
+
+#include <csignal>
+#include <cstring>
+
+#include "support/platform.h"
+
+namespace Orx {
+
+void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::string OsErrorMessage(int code) { return std::strerror(code); }
+
+} // namespace Orx

@@ -1,0 +1,17 @@
+#pragma once
+// Upper-casing for case-insensitive search and replacement. The mapping never changes the byte
+// length, so a position found in the upper-cased text is the same position in the original.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Orx {
+
+/// Upper-cases size bytes at data in place with the platform's mapping (see upper_case_*.cpp).
+void UpperCaseInPlace(char* data, std::size_t size);
+
+/// A copy of text upper-cased with UpperCaseInPlace.
+std::string UpperCase(std::string_view text);
+
+} // namespace Orx
