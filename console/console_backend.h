@@ -1,0 +1,39 @@
+#pragma once
+// The console operations the colour logic needs, one small interface with a backend per
+// platform. Abstract so that tests can run the logic against a fake console that records calls.
+
+#include <cstdint>
+
+namespace Orx::Console {
+
+/// A platform handle: a file descriptor on POSIX, a HANDLE on Windows.
+using THandle = std::intptr_t;
+inline constexpr THandle InvalidHandle = -1;
+
+enum class TStdStream { Input, Output, Error };
+
+/// Which sides of an attribute word were set since the last reset. A terminal shows its own
+/// default colour on a side that was not; the Windows console ignores this.
+struct TSidesSet {
+  bool Fg = false;
+  bool Bg = false;
+};
+
+class TConsoleBackend {
+public:
+  virtual ~TConsoleBackend() = default;
+
+  virtual THandle GetStdHandle(TStdStream stream) = 0;
+  /// True when handle is a console screen buffer; attr receives its current attribute word.
+  virtual bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) = 0;
+  virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
+  /// True when handle is a character device (a console or terminal, not a pipe or file).
+  virtual bool IsCharacterDevice(THandle handle) = 0;
+  virtual std::uint32_t GetOutputCodePage() = 0;
+  virtual bool SetOutputCodePage(std::uint32_t codePage) = 0;
+};
+
+/// The backend of the platform the program is built for; lives as long as the process.
+TConsoleBackend& PlatformConsoleBackend();
+
+} // namespace Orx::Console

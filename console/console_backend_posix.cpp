@@ -1,0 +1,56 @@
+// POSIX only: a terminal on standard output counts as a console; its colours are ANSI SGR
+// sequences in the output stream (TAnsiConsole).
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/ansi_console.h"
+#include "support/std_out.h"
+
+namespace Orx::Console {
+namespace {
+
+// The attribute word a terminal reports at start-up: Gray on Black, as a console shows by
+// default. Sides that were not set since a reset are drawn in the terminal's own defaults.
+constexpr std::uint16_t TerminalStartupAttr = 0x07;
+
+class TPosixConsole : public TAnsiConsole {
+public:
+  using TAnsiConsole::TAnsiConsole;
+
+  THandle GetStdHandle(TStdStream stream) override {
+    switch (stream) {
+    case TStdStream::Input:
+      return STDIN_FILENO;
+    case TStdStream::Output:
+      return STDOUT_FILENO;
+    case TStdStream::Error:
+      return STDERR_FILENO;
+    }
+    return InvalidHandle;
+  }
+
+  bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) override {
+    if (::isatty(static_cast<int>(handle)) != 1)
+      return false;
+    attr = TerminalStartupAttr;
+    return true;
+  }
+
+  bool IsCharacterDevice(THandle handle) override {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0)
+      return false; // a closed descriptor is no terminal
+    return S_ISCHR(info.st_mode);
+  }
+};
+
+} // namespace
+
+TConsoleBackend& PlatformConsoleBackend() {
+  // Bound to the platform's stream itself: a stream a test installed may be gone by then.
+  static TPosixConsole backend(PlatformStdOut());
+  return backend;
+}
+
+} // namespace Orx::Console

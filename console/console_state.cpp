@@ -1,0 +1,103 @@
+#include "console/console_state.h"
+
+namespace Orx::Console {
+namespace {
+
+TConsoleBackend* Backend = nullptr;
+TConsoleState State;
+// Sides set since the last reset; a terminal keeps its own default colour on the others.
+TSidesSet SidesSet;
+
+void HandToConsole(std::uint16_t attr, TSidesSet sides) {
+  if (Backend != nullptr)
+    Backend->SetTextAttribute(State.StdOutHandle, attr, sides); // the result is ignored
+}
+
+} // namespace
+
+void StartConsole(TConsoleBackend& backend) {
+  Backend = &backend;
+  InitConsole();
+  SaveOutputCodePage();
+}
+
+void InitConsole() {
+  State.IsConsoleOutput = false;
+  SidesSet = {};
+  if (Backend == nullptr)
+    return;
+  State.StdInHandle = Backend->GetStdHandle(TStdStream::Input);
+  State.StdOutHandle = Backend->GetStdHandle(TStdStream::Output);
+  Backend->GetStdHandle(TStdStream::Error);
+  if (State.StdOutHandle == InvalidHandle)
+    return;
+  std::uint16_t attr = 0;
+  if (Backend->GetScreenBufferAttributes(State.StdOutHandle, attr)) {
+    State.IsConsoleOutput = true;
+    State.DefaultTextAttr = attr;
+    State.CurrentTextAttr = attr;
+  }
+}
+
+void SaveOutputCodePage() {
+  if (Backend != nullptr)
+    State.SavedOutputCodePage = Backend->GetOutputCodePage();
+}
+
+void SetTextAttributes(std::uint16_t attr) {
+  if (!State.IsConsoleOutput)
+    return;
+  SidesSet = {true, true};
+  HandToConsole(attr, SidesSet);
+}
+
+void SetFgColor(TColor color) {
+  if (!State.IsConsoleOutput)
+    return;
+  State.CurrentTextAttr =
+      static_cast<std::uint16_t>((color & 0x0F) | (State.CurrentTextAttr & 0xF0));
+  SidesSet.Fg = true;
+  HandToConsole(State.CurrentTextAttr, SidesSet);
+}
+
+void SetBgColor(TColor color) {
+  if (!State.IsConsoleOutput)
+    return;
+  State.CurrentTextAttr =
+      static_cast<std::uint16_t>(((color << 4) & 0xF0) | (State.CurrentTextAttr & 0x0F));
+  SidesSet.Bg = true;
+  HandToConsole(State.CurrentTextAttr, SidesSet);
+}
+
+void ResetColors() {
+  if (!State.IsConsoleOutput)
+    return;
+  SidesSet = {};
+  HandToConsole(State.DefaultTextAttr, SidesSet);
+  State.CurrentTextAttr = State.DefaultTextAttr;
+}
+
+bool IsStdInRedirected() {
+  return State.IsConsoleOutput && Backend != nullptr &&
+         !Backend->IsCharacterDevice(State.StdInHandle);
+}
+
+bool RestoreOutputCodePage() {
+  if (Backend == nullptr)
+    return false;
+  if (Backend->GetOutputCodePage() == State.SavedOutputCodePage)
+    return true;
+  if (!Backend->SetOutputCodePage(State.SavedOutputCodePage))
+    return false;
+  return Backend->GetOutputCodePage() == State.SavedOutputCodePage;
+}
+
+const TConsoleState& ConsoleState() { return State; }
+
+void ResetConsoleModule() {
+  Backend = nullptr;
+  State = TConsoleState{};
+  SidesSet = {};
+}
+
+} // namespace Orx::Console

@@ -1,0 +1,49 @@
+#pragma once
+// Process-wide console state and colour switching. The state is filled once at start-up
+// (StartConsole); every colour operation is a no-op when standard output is not a console.
+
+#include <cstdint>
+
+#include "console/color_spec.h"
+#include "console/console_backend.h"
+
+namespace Orx::Console {
+
+struct TConsoleState {
+  THandle StdInHandle = InvalidHandle;
+  THandle StdOutHandle = InvalidHandle;
+  bool IsConsoleOutput = false;
+  std::uint16_t DefaultTextAttr = 0;
+  std::uint16_t CurrentTextAttr = 0;
+  std::uint32_t SavedOutputCodePage = 0;
+};
+
+/// The start-up sequence: uses backend from now on, then InitConsole and SaveOutputCodePage.
+/// The backend must outlive every later call.
+void StartConsole(TConsoleBackend& backend);
+
+/// Start-up step 1: finds out whether standard output is a console and its attributes.
+void InitConsole();
+/// Start-up step 2: remembers the console's output code page.
+void SaveOutputCodePage();
+
+/// Hands attr to the console as is; CurrentTextAttr does not change.
+void SetTextAttributes(std::uint16_t attr);
+/// Sets the foreground to the low four bits of color, keeping the background. Never NoColor.
+void SetFgColor(TColor color);
+/// Sets the background to the low four bits of color, keeping the foreground. Never NoColor.
+void SetBgColor(TColor color);
+/// Returns the console to the colours it had at start-up.
+void ResetColors();
+/// True when standard output is a console and standard input is a pipe or file.
+bool IsStdInRedirected();
+/// Puts the saved output code page back; true when the console ends up with it.
+bool RestoreOutputCodePage();
+
+/// The module state, for the framework and for tests.
+const TConsoleState& ConsoleState();
+
+/// Forgets the backend and the state, as before start-up. For tests.
+void ResetConsoleModule();
+
+} // namespace Orx::Console

@@ -1,0 +1,72 @@
+#include "tests/fakes/fake_console.h"
+
+#include <cstdio>
+
+namespace Orx::Testing {
+
+using namespace Orx::Console;
+
+std::string AttrMark(std::uint16_t attr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "{%02X}", static_cast<unsigned>(attr));
+  return text;
+}
+
+THandle TFakeConsole::GetStdHandle(TStdStream stream) {
+  switch (stream) {
+  case TStdStream::Input:
+    Calls.push_back("GetStdHandle(Input)");
+    return 10;
+  case TStdStream::Output:
+    Calls.push_back("GetStdHandle(Output)");
+    return OutputHandle;
+  case TStdStream::Error:
+    Calls.push_back("GetStdHandle(Error)");
+    return 12;
+  }
+  return InvalidHandle;
+}
+
+bool TFakeConsole::GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) {
+  Calls.push_back("GetScreenBufferAttributes(" + std::to_string(handle) + ")");
+  if (!OutputIsConsole)
+    return false;
+  attr = StartupAttr;
+  return true;
+}
+
+bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) {
+  Calls.push_back("SetTextAttribute(" + std::to_string(handle) + "," + AttrMark(attr) + ")");
+  AttributesSet.push_back(attr);
+  Out.Flush();
+  Sink.Data += AttrMark(attr);
+  return true;
+}
+
+bool TFakeConsole::IsCharacterDevice(THandle handle) {
+  Calls.push_back("IsCharacterDevice(" + std::to_string(handle) + ")");
+  return InputIsCharacterDevice;
+}
+
+std::uint32_t TFakeConsole::GetOutputCodePage() {
+  Calls.push_back("GetOutputCodePage");
+  return CodePage;
+}
+
+bool TFakeConsole::SetOutputCodePage(std::uint32_t codePage) {
+  Calls.push_back("SetOutputCodePage(" + std::to_string(codePage) + ")");
+  if (!SetCodePageSucceeds)
+    return false;
+  if (SetCodePageTakesEffect)
+    CodePage = codePage;
+  return true;
+}
+
+int TFakeConsole::CountCalls(const std::string& prefix) const {
+  int count = 0;
+  for (const std::string& call : Calls)
+    count += call.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+} // namespace Orx::Testing

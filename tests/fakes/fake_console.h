@@ -1,0 +1,52 @@
+#pragma once
+// A console backend for tests: it records every call, and writes each attribute change into the
+// output as "{XX}" (the attribute word in hex) after flushing the text before it, so that one
+// string shows text and colour changes in order, as a real console would see them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console_backend.h"
+#include "support/out_stream.h"
+
+namespace Orx::Testing {
+
+class TFakeConsole : public Console::TConsoleBackend {
+public:
+  TFakeConsole(TOutStream& out, TStringSink& sink) : Out(out), Sink(sink) {}
+
+  // What the fake console reports; tests change these before StartConsole.
+  bool OutputIsConsole = true;
+  std::uint16_t StartupAttr = 0x07;
+  bool InputIsCharacterDevice = true;
+  Console::THandle OutputHandle = 11;
+  std::uint32_t CodePage = 437;
+  bool SetCodePageSucceeds = true;
+  bool SetCodePageTakesEffect = true;
+
+  /// Every call, in order: "GetStdHandle(Output)", "SetTextAttribute(11,{1C})", ...
+  std::vector<std::string> Calls;
+  /// The attribute words handed over by SetTextAttribute, in order.
+  std::vector<std::uint16_t> AttributesSet;
+
+  Console::THandle GetStdHandle(Console::TStdStream stream) override;
+  bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
+  bool SetTextAttribute(Console::THandle handle, std::uint16_t attr,
+                        Console::TSidesSet sides) override;
+  bool IsCharacterDevice(Console::THandle handle) override;
+  std::uint32_t GetOutputCodePage() override;
+  bool SetOutputCodePage(std::uint32_t codePage) override;
+
+  /// Number of recorded calls whose text starts with prefix.
+  int CountCalls(const std::string& prefix) const;
+
+private:
+  TOutStream& Out;
+  TStringSink& Sink;
+};
+
+/// Formats an attribute word as the fake writes it into the output: "{1C}".
+std::string AttrMark(std::uint16_t attr);
+
+} // namespace Orx::Testing
