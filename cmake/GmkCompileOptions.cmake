@@ -7,6 +7,11 @@ if(MSVC)
   target_compile_options(gmk_options INTERFACE /W4)
 else()
   target_compile_options(gmk_options INTERFACE -Wall -Wextra -Wpedantic)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O2/-O3 warns about overlapping memcpy inside std::string's own operator+
+    # (GCC bug 105329), a false positive in library code we cannot change.
+    target_compile_options(gmk_options INTERFACE -Wno-restrict)
+  endif()
   if(GMK_WARNINGS_AS_ERRORS)
     target_compile_options(gmk_options INTERFACE -Werror)
   endif()

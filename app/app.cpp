@@ -1,0 +1,209 @@
+#include "app/app.h"
+
+#include "cmdline/cmd_line_parser.h"
+#include "console/color_markup.h"
+#include "console/console_state.h"
+#include "engine/color_parser.h"
+#include "support/in_stream.h"
+#include "support/std_out.h"
+#include "support/strings.h"
+
+namespace GMK::App {
+
+using namespace Orx::CmdLineParser;
+
+namespace {
+
+constexpr std::uint32_t CaseSensitiveMode = 1;
+constexpr std::uint32_t CaseInsensitiveMode = 2;
+
+const TTextColorsArray LogWordPresets = {
+    {"Error", "White,LightRed", CaseInsensitiveMode},
+    {"Failed", "Red,Black", CaseInsensitiveMode},
+    {"Fail", "Red,Black", CaseInsensitiveMode},
+    {"cannot", "LightMagenta,Black", CaseInsensitiveMode},
+    {"can't", "LightMagenta,Black", CaseInsensitiveMode},
+    {"not found", "LightMagenta,Black", CaseInsensitiveMode},
+    {"Warning", "LightYellow,Black", CaseInsensitiveMode},
+    {"Success", "LightGreen,Black", CaseInsensitiveMode},
+};
+
+std::string WithColorAliases(const std::string& colors) {
+  const std::string limeReplaced = Orx::Strings::ReplaceAll(colors, "Lime", "LightGreen", true);
+  return Orx::Strings::ReplaceAll(limeReplaced, "Fuchsia", "LightMagenta", true);
+}
+
+void WritePlainLine(const std::string& message) {
+  Orx::TOutStream& out = Orx::StdOut();
+  out.Write(message);
+  out.WriteLineEnd();
+  out.Flush();
+}
+
+} // namespace
+
+void TApp::Run() {
+  TZnConsoleApp::Run();
+  RegisterOptions();
+  CmdLineParser->Parse();
+  ProcessOptions();
+  if (!Terminated)
+    PerformMainAction();
+}
+
+void TApp::RegisterOptions() {
+  TZnCmdLineParser& parser = *CmdLineParser;
+  parser.SetCommandLineMode(clmProcessCommandLine);
+  parser.SetUsageFormat(ufTwoColumns);
+  parser.SetAcceptAllNonOptions(true);
+
+  parser.RegisterOption("t", "glowmark", vtRequired, false, false, "Text to be highlighted.", "STR",
+                        "info");
+  parser.RegisterOption("c", "colors", vtRequired, false, false,
+                        "The foreground and background color used to highlight the specified "
+                        "text. See the list of available colors below.",
+                        "FgColor[,BgColor]", "info");
+  parser.RegisterOption("s", "case-sensitive", vtRequired, false, false,
+                        "Consider the character case when searching for the text to highlight. "
+                        "By default -s=0 (not case sensitive).",
+                        "1|0", "info");
+  parser.RegisterOption("l", "log-colors", vtNone, false, false,
+                        "Highlight some special words used in the logs such as Error, Failed, "
+                        "Warning, Success etc.",
+                        "", "info");
+  parser.RegisterOption("h", "help", vtNone, false, false, "Show this help.", "", "info");
+  parser.RegisterShortOption("?", vtNone, false, true, "", "", "");
+  parser.RegisterOption("V", "version", vtNone, false, false, "Show application version.", "",
+                        "info");
+  parser.RegisterLongOption("license", vtNone, false, false, "Display program license.", "",
+                            "info");
+  parser.RegisterLongOption("home", vtNone, false, false,
+                            "Opens program home page in the default browser.", "", "info");
+
+  ExtraInfo = "\r\nOPTIONS\r\n" + parser.OptionsUsageStr("  ", "info", 110, "  ", 30);
+}
+
+void TApp::ProcessOptions() {
+  TZnCmdLineParser& parser = *CmdLineParser;
+  if (parser.ErrorCount() > 0) {
+    DisplayShortUsageAndExit(parser.ErrorsStr(), ExitCodeSyntaxError);
+    return;
+  }
+  AppParams.LogColors = parser.IsOptionExists("log-colors");
+  // Piped input is read in full even when the run then only shows the help or the version.
+  if (Orx::Console::IsStdInRedirected())
+    ReadStandardInput();
+
+  if (ArgumentCount() == 0 || parser.IsLongOptionExists("help") || parser.IsOptionExists("?")) {
+    DisplayHelpAndExit(ExitCodeOK);
+  } else if (parser.IsLongOptionExists("home")) {
+    GoToHomePage();
+    Terminate();
+  } else if (parser.IsOptionExists("version")) {
+    DisplayMessageAndExit(AppFullNameStr(), ExitCodeOK);
+  } else if (parser.IsLongOptionExists("license")) {
+    Orx::Console::WriteColoredTextLine("<color=white,black>" + LicenseName + "</color>");
+    DisplayLicense();
+    Terminate();
+  } else {
+    AppendFreeTextValues();
+    if (AppParams.Text.empty()) {
+      DisplayError("No input text was provided!");
+      ExitCode = ExitCodeOtherError;
+      Terminate();
+    }
+  }
+}
+
+void TApp::ReadStandardInput() {
+  Orx::TInStream in(Orx::PlatformStdInSource());
+  while (!in.Eof()) {
+    AppParams.Text += in.ReadLine();
+    AppParams.Text += "\r\n";
+  }
+}
+
+void TApp::AppendFreeTextValues() {
+  TZnCmdLineParser& parser = *CmdLineParser;
+  for (std::int32_t i = 0; i < parser.UnknownParamCount(); ++i)
+    AppParams.Text += TrimQuotes(parser.GetUnknownParam(i).Param, '"');
+}
+
+void TApp::PerformMainAction() {
+  if (Terminated || AppParams.Text.empty())
+    return;
+  TTextColorsArray rules;
+  if (AppParams.LogColors)
+    rules = LogWordPresets;
+  if (!AppendOptionRules(rules) || Terminated)
+    return;
+  WriteHighlighted(rules);
+}
+
+bool TApp::AppendOptionRules(TTextColorsArray& rules) {
+  TZnCmdLineParser& parser = *CmdLineParser;
+  std::string colors = DefaultHighlightColors;
+  std::uint32_t caseMode = CaseInsensitiveMode;
+  for (std::int32_t i = 0; i < parser.ParsedParamCount(); ++i) {
+    const TClpParam param = parser.GetParsedParam(i);
+    if (!param.Parsed)
+      continue;
+    const std::string name = Orx::Strings::AsciiUpperCase(param.ParsedName);
+    if (name == "C" || name == "COLORS") {
+      colors = WithColorAliases(TrimQuotes(param.Value, '"'));
+    } else if (name == "T" || name == "GLOWMARK") {
+      rules.push_back({TrimQuotes(param.Value, '"'), colors, caseMode});
+    } else if (name == "S" || name == "CASE-SENSITIVE") {
+      if (param.Value == "1") {
+        caseMode = CaseSensitiveMode;
+      } else if (param.Value == "0") {
+        caseMode = CaseInsensitiveMode;
+      } else {
+        DisplayError("Invalid value for the \"-s\" option: " + param.Value);
+        DisplayTryHelp();
+        ExitCode = ExitCodeSyntaxError;
+        Terminate();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TApp::WriteHighlighted(const TTextColorsArray& rules) {
+  Orx::Console::ColorParser::TConColorParser engine;
+  engine.CaseSensitive = false;
+  // The text is not needed here any more; moving it saves a copy of what may be a huge input.
+  engine.SetText(std::move(AppParams.Text));
+  for (const TTextColorsRec& rule : rules)
+    engine.AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
+  engine.Parse();
+  engine.WriteText();
+}
+
+void TApp::DisplayHelpAndExit(std::int32_t exitCode) {
+  DisplayBanner();
+  DisplayUsage();
+  DisplayExtraInfo();
+  DisplayHelpNotes();
+  DisplayExamples();
+  ExitCode = exitCode;
+  Terminate();
+}
+
+void TApp::DisplayShortUsageAndExit(const std::string& message, std::int32_t exitCode) {
+  if (!message.empty())
+    WritePlainLine(message);
+  DisplayUsage();
+  DisplayTryHelp();
+  ExitCode = exitCode;
+  Terminate();
+}
+
+void TApp::DisplayMessageAndExit(const std::string& message, std::int32_t exitCode) {
+  WritePlainLine(message);
+  ExitCode = exitCode;
+  Terminate();
+}
+
+} // namespace GMK::App

@@ -1,0 +1,11 @@
+#include "app/app.h"
+#include "cmdline/command_line_source.h"
+#include "console/console_state.h"
+#include "support/platform.h"
+
+int main(int argc, char** argv) {
+  Orx::PrepareStandardStreams();
+  Orx::CmdLineParser::SetProcessArguments(argc, argv);
+  Orx::Console::StartConsole(Orx::Console::PlatformConsoleBackend());
+  return GMK::App::RunProgram();
+}
