@@ -1,10 +1,15 @@
 // The program entry: owns the application object and turns an escaped exception into a report.
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
+
+// The GNU and LLVM runtimes name types in mangled form and demangle them through their ABI
+// header; MSVC has no such header and names types readably.
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "app/app.h"
 #include "support/errors.h"
@@ -18,13 +23,26 @@ TApp* App = nullptr;
 
 namespace {
 
-/// The class name of e without namespaces, such as "EInOutError".
-std::string ExceptionClassName(const std::exception& e) {
-  const char* mangled = typeid(e).name();
+/// The readable name of a type, namespaces included: "Orx::EInOutError".
+std::string ReadableTypeName(const std::type_info& type) {
+#if __has_include(<cxxabi.h>)
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  const std::string name = status == 0 && demangled ? demangled.get() : mangled;
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? demangled.get() : type.name();
+#else
+  // MSVC leads with the kind of type: "class Orx::EInOutError".
+  std::string_view name = type.name();
+  for (std::string_view kind : {"class ", "struct "})
+    if (name.substr(0, kind.size()) == kind)
+      name.remove_prefix(kind.size());
+  return std::string(name);
+#endif
+}
+
+/// The class name of e without namespaces, such as "EInOutError".
+std::string ExceptionClassName(const std::exception& e) {
+  const std::string name = ReadableTypeName(typeid(e));
   const std::size_t colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);
 }

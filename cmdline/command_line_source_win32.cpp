@@ -1,15 +1,22 @@
-// Windows only: the typed command line and the C runtime's argument vector.
+// Windows only: the command line as the user typed it, and the C runtime's argument vector.
 
-#include <windows.h>
 #include <cstdlib>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include "cmdline/command_line_source.h"
 
 namespace Orx::CmdLineParser {
 namespace {
 
-// Characters that the ANSI code page cannot represent do not survive; the program's logic works
-// on the system's 8-bit strings only.
+// Into the system's ANSI code page: characters that it cannot represent do not survive, as the
+// program's logic works on the system's 8-bit strings only.
 std::string ToAnsi(const wchar_t* text) {
   if (text == nullptr || *text == L'\0')
     return std::string();
@@ -17,8 +24,11 @@ std::string ToAnsi(const wchar_t* text) {
   if (size <= 1)
     return std::string();
   std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
-  result.resize(static_cast<std::size_t>(size - 1)); // drop the terminating zero
+  const int written =
+      ::WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
+  if (written <= 1)
+    return std::string();
+  result.resize(static_cast<std::size_t>(written - 1)); // without the terminating zero
   return result;
 }
 
@@ -45,7 +55,7 @@ TCommandLineSource& ProcessCommandLineSource() {
   return source;
 }
 
-// The C runtime keeps __argc/__argv itself; nothing to store.
+// The C runtime keeps __argc and __argv itself: there is nothing to store.
 void SetProcessArguments(int, char**) {}
 
 } // namespace Orx::CmdLineParser

@@ -1,25 +1,28 @@
 // Windows only: the system's upper-casing of its ANSI code page, which follows the user's locale.
+// It works in place on the given number of bytes, so the length never changes.
 
 #include "support/upper_case.h"
 
 #include <algorithm>
 
-// Keeps <windows.h> from defining min and max as macros.
 #ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 namespace Orx {
 
 void UpperCaseInPlace(char* data, std::size_t size) {
-  // CharUpperBuffA takes a DWORD length, so a longer text goes in chunks.
-  constexpr std::size_t MaxChunk = MAXDWORD;
+  // CharUpperBuffA takes a DWORD length, so a longer text goes in pieces.
+  constexpr std::size_t MaxPiece = MAXDWORD;
   while (size > 0) {
-    const std::size_t chunk = std::min(size, MaxChunk);
-    CharUpperBuffA(data, static_cast<DWORD>(chunk));
-    data += chunk;
-    size -= chunk;
+    const std::size_t piece = std::min(size, MaxPiece);
+    ::CharUpperBuffA(data, static_cast<DWORD>(piece));
+    data += piece;
+    size -= piece;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/errors.h"
 #include "support/std_out.h"
+#include "support/upper_case.h"
 #include "tests/fakes/console_fixture.h"
 
 namespace {
@@ -264,6 +265,8 @@ TEST(ColorParserParse, CaseModeChoosesTheCaseRule) {
 
 TEST(ColorParserParse, CaseInsensitiveSearchKeepsUtf8BytePositions) {
   // Needs the UTF-8 upper-case mapping: "ü" and "Ü" differ in their second byte.
+  if (Orx::UpperCase("ü") != "Ü")
+    GTEST_SKIP() << "the platform upper-cases its ANSI code page, not UTF-8";
   const std::string text = "Herr MÜLLER, Frau Müller, MUELLER";
   const auto segments = ParseWith(text, {{"müller", 14, NC, 2}});
   EXPECT_EQ(segments, (std::vector<TSeg>{{"Herr ", NC, NC},

@@ -1,0 +1,77 @@
+// Windows only: the console API. Colours are attributes of the console screen buffer, set out of
+// band beside the text, so the text written so far is flushed before every attribute change.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "console/console_backend.h"
+#include "support/out_stream.h"
+#include "support/std_out.h"
+
+namespace Orx::Console {
+namespace {
+
+HANDLE ToWin32(THandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+class TWin32Console : public TConsoleBackend {
+public:
+  explicit TWin32Console(TOutStream& out) : Out(out) {}
+
+  THandle GetStdHandle(TStdStream stream) override {
+    switch (stream) {
+    case TStdStream::Input:
+      return FromWin32(::GetStdHandle(STD_INPUT_HANDLE));
+    case TStdStream::Output:
+      return FromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
+    case TStdStream::Error:
+      return FromWin32(::GetStdHandle(STD_ERROR_HANDLE));
+    }
+    return InvalidHandle;
+  }
+
+  bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(ToWin32(handle), &info))
+      return false;
+    attr = info.wAttributes;
+    return true;
+  }
+
+  // The console draws text with the attributes in force when the text reaches it, so whatever
+  // is still buffered must get there before they change. The sides do not matter here: the
+  // console has no colour of its own apart from the attribute word.
+  bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) override {
+    Out.Flush();
+    return ::SetConsoleTextAttribute(ToWin32(handle), attr) != 0;
+  }
+
+  bool IsCharacterDevice(THandle handle) override {
+    return ::GetFileType(ToWin32(handle)) == FILE_TYPE_CHAR;
+  }
+
+  std::uint32_t GetOutputCodePage() override { return ::GetConsoleOutputCP(); }
+
+  bool SetOutputCodePage(std::uint32_t codePage) override {
+    return ::SetConsoleOutputCP(codePage) != 0;
+  }
+
+private:
+  static THandle FromWin32(HANDLE handle) { return reinterpret_cast<THandle>(handle); }
+
+  TOutStream& Out;
+};
+
+} // namespace
+
+TConsoleBackend& PlatformConsoleBackend() {
+  // Bound to the platform's stream itself: a stream a test installed may be gone by then.
+  static TWin32Console backend(PlatformStdOut());
+  return backend;
+}
+
+} // namespace Orx::Console
