@@ -19,8 +19,21 @@ bool TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr, TSidesSet sides
 void TAnsiConsole::BeforeOutput(TOutStream& out) {
   if (Wanted == InForce)
     return;
-  out.WriteRaw(SgrTransition(InForce, Wanted));
+  out.WriteRaw(Transition(InForce, Wanted));
   InForce = Wanted;
+}
+
+const std::string& TAnsiConsole::Transition(TTerminalColors from, TTerminalColors to) {
+  // One byte per colour (-1 to 15), so the key tells every transition apart.
+  const auto byte = [](std::int8_t color) { return static_cast<std::uint32_t>(color & 0xFF); };
+  const std::uint32_t key = byte(from.Fg) | byte(from.Bg) << 8 | byte(to.Fg) << 16 |
+                            byte(to.Bg) << 24;
+  TCachedTransition& slot = Transitions[(key * 0x9E3779B1u) >> 26];
+  if (slot.Key != key) {
+    slot.Key = key;
+    slot.Sequence = SgrTransition(from, to);
+  }
+  return slot.Sequence;
 }
 
 } // namespace Orx::Console

@@ -4,6 +4,10 @@
 // are emitted lazily, right before the next text or at a flush, and only when the colours
 // wanted differ from those in force: the bytes written depend only on the colours of the text.
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "console/ansi_sgr.h"
 #include "console/console_backend.h"
 #include "support/out_stream.h"
@@ -27,9 +31,19 @@ public:
   TTerminalColors ColorsInForce() const { return InForce; }
 
 private:
+  /// SgrTransition(from, to), remembered: a highlighted text goes back and forth between a
+  /// handful of colour pairs, millions of times in a big log.
+  const std::string& Transition(TTerminalColors from, TTerminalColors to);
+
+  struct TCachedTransition {
+    std::uint32_t Key = ~std::uint32_t{0}; // no transition has this key
+    std::string Sequence;
+  };
+
   TOutStream& Out;
   TTerminalColors InForce;
   TTerminalColors Wanted;
+  std::array<TCachedTransition, 64> Transitions;
 };
 
 } // namespace Orx::Console

@@ -1,7 +1,14 @@
 #include "engine/color_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console_state.h"
 #include "support/std_out.h"
@@ -12,14 +19,15 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 
-/// The 1-based position of the first occurrence of what in where at or after the 1-based
-/// offset; 0 when there is none, when what is empty or when offset lies outside where.
-std::int64_t FindFrom(std::string_view where, std::string_view what, std::int64_t offset) {
-  if (what.empty() || offset < 1 || offset > static_cast<std::int64_t>(where.size()))
-    return 0;
-  const std::size_t found = where.find(what, static_cast<std::size_t>(offset - 1));
-  return found == std::string_view::npos ? 0 : static_cast<std::int64_t>(found) + 1;
-}
+/// About how many bytes of text one search pass takes: big enough that the per-pass work does
+/// not count, small enough that the upper-cased copy stays in the cache and that the search of
+/// a piece takes less time than a terminal takes to draw the output written before it (see
+/// TOutStream::DefaultBufferSize), so that search and output overlap.
+constexpr std::size_t PieceSize = 4 * 1024;
+
+/// Bytes past the end of an upper-cased piece that may be wrong: a UTF-8 character cut by the
+/// end of the copy is left as it is, and it is at most four bytes long.
+constexpr std::size_t UpperCaseCutSlack = 3;
 
 bool IsCaseSensitive(std::uint32_t caseMode, bool defaultRule) {
   if (caseMode == CaseModeSensitive)
@@ -29,67 +37,394 @@ bool IsCaseSensitive(std::uint32_t caseMode, bool defaultRule) {
   return defaultRule;
 }
 
-/// Appends one range per match of what in where. Each search starts right after the previous
-/// match, so the matches of one item never overlap.
-void AppendMatches(std::string_view where, std::string_view what, const TConParTextRec& item,
-                   TRangesArray& ranges) {
-  const auto length = static_cast<std::int64_t>(what.size());
-  for (std::int64_t pos = FindFrom(where, what, 1); pos != 0;
-       pos = FindFrom(where, what, pos + length))
-    ranges.push_back({pos, pos + length - 1, item.FgColor, item.BgColor});
+/// The colours of a byte as one value, so that a change of colours is one comparison.
+using TColorCode = std::uint16_t;
+
+TColorCode CodeOf(TColor fgColor, TColor bgColor) {
+  return static_cast<TColorCode>(fgColor | (bgColor << 8));
+}
+TColor FgOf(TColorCode code) { return static_cast<TColor>(code & 0xFF); }
+TColor BgOf(TColorCode code) { return static_cast<TColor>(code >> 8); }
+
+/// One match: bytes [Start, End) of the text, found for the item with index Item.
+struct TMatch {
+  std::size_t Start;
+  std::size_t End;
+  std::uint32_t Item;
+};
+using TMatches = std::vector<TMatch>;
+
+/// True when the count bytes at a and b are equal. Search texts are short and most candidates
+/// differ in their first bytes: a plain loop beats a call to memcmp.
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
 }
 
-/// The matches of every item, in item order and within one item in text order. A
-/// case-insensitive item is searched upper-cased in the upper-cased text, whose byte positions
-/// are those of the text.
-TRangesArray FindRanges(const TConParTextArray& items, std::string_view text,
-                        std::string_view upper, bool caseSensitive) {
-  TRangesArray ranges;
-  for (const TConParTextRec& item : items) {
-    if (IsCaseSensitive(item.CaseMode, caseSensitive))
-      AppendMatches(text, item.Text, item, ranges);
-    else
-      AppendMatches(upper, UpperCase(item.Text), item, ranges);
+/// The search texts of one byte domain (the text itself for case-sensitive items, its
+/// upper-cased form for the others), found in one pass. A 64 Ki-bit table of the first two
+/// bytes of every search text sorts out almost every position with one lookup (a search text of
+/// one byte marks every pair that starts with it); with few distinct starts, vector compares
+/// test sixteen positions at a time instead. Only the positions that pass are compared in full.
+///
+/// The matches are those of searching each item on its own, each search starting right after
+/// the item's previous match: positions are visited in text order, and a match of an item is
+/// taken only where it starts at or after the end of the item's last one.
+class TNeedleSet {
+public:
+  void Add(std::string bytes, std::uint32_t item) {
+    MaxLength = std::max(MaxLength, bytes.size());
+    const auto second = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
+    Needles.push_back({std::move(bytes), item, second});
   }
-  return ranges;
-}
 
-/// The letters of piece, which starts at position first, with the ranges laid over the default
-/// colours in order: a later range wins, and sets both sides even when one is NoColor. Ranges
-/// are clipped to the piece, which also keeps a stray position from reaching past the text.
-TLetterArray PaintLetters(std::string_view piece, std::int64_t first, const TRangesArray& ranges,
-                          TColor defaultFg, TColor defaultBg) {
-  TLetterArray letters;
-  letters.reserve(piece.size());
-  for (const char ch : piece)
-    letters.push_back({ch, defaultFg, defaultBg});
-  const std::int64_t last = first + static_cast<std::int64_t>(piece.size()) - 1;
-  for (const TRange& range : ranges) {
-    const std::int64_t from = std::max(range.StartPos, first);
-    const std::int64_t to = std::min(range.EndPos, last);
-    for (std::int64_t pos = from; pos <= to; ++pos) {
-      TLetter& letter = letters[static_cast<std::size_t>(pos - first)];
-      letter.FgColor = range.FgColor;
-      letter.BgColor = range.BgColor;
+  bool Empty() const { return Needles.empty(); }
+  std::size_t LongestNeedle() const { return MaxLength; }
+
+  /// Builds the lookup tables; call once after the last Add.
+  void Prepare() {
+    // Grouped by first byte; within a group the order does not matter, as every item has its
+    // own end of last match.
+    std::stable_sort(Needles.begin(), Needles.end(), [](const TNeedle& a, const TNeedle& b) {
+      return static_cast<unsigned char>(a.Bytes[0]) < static_cast<unsigned char>(b.Bytes[0]);
+    });
+    FirstByteStart.fill(0);
+    for (const TNeedle& needle : Needles)
+      ++FirstByteStart[static_cast<unsigned char>(needle.Bytes[0]) + 1u];
+    for (std::size_t i = 1; i < FirstByteStart.size(); ++i)
+      FirstByteStart[i] += FirstByteStart[i - 1];
+    PairBits.fill(0);
+    for (const TNeedle& needle : Needles) {
+      if (needle.Bytes.size() >= 2) {
+        MarkPair(needle.Bytes.data());
+        continue;
+      }
+      char pair[2] = {needle.Bytes[0], 0};
+      for (int second = 0; second < 256; ++second) {
+        pair[1] = static_cast<char>(second);
+        MarkPair(pair);
+      }
+    }
+    PrepareVectorFilter();
+  }
+
+  /// Appends, in position order, the matches that start at text offsets [from, to). data holds
+  /// the domain's bytes of text offsets [base, limit); limit is the text's end or lies far
+  /// enough past to that every match starting before to fits. nextFree holds, per item, the
+  /// offset where its next match may start.
+  void FindMatches(const char* data, std::size_t base, std::size_t from, std::size_t to,
+                   std::size_t limit, std::vector<std::size_t>& nextFree, TMatches& out) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data) + (from - base);
+    // Positions whose two-byte key lies inside the data; the last byte of the text can only
+    // start a one-byte search text and is looked at on its own.
+    const std::size_t pairCount = std::min(to, limit - 1) - from;
+    // In blocks, so that the scratch stays small when a piece is big (a text without line
+    // feeds is one piece).
+    for (std::size_t block = 0; block < pairCount; block += CandidateBlock) {
+      const std::size_t count =
+          CollectCandidates(bytes + block, std::min(CandidateBlock, pairCount - block));
+      for (std::size_t i = 0; i < count; ++i)
+        TryAt(bytes + block + Candidates[i], from + block + Candidates[i], limit, nextFree, out);
+    }
+    if (from + pairCount < to)
+      TryAt(bytes + pairCount, from + pairCount, limit, nextFree, out);
+  }
+
+private:
+  struct TNeedle {
+    std::string Bytes;
+    std::uint32_t Item;
+    unsigned char Second; // Bytes[1], or 0 for a search text of one byte
+  };
+
+  void MarkPair(const char* pair) {
+    std::uint16_t key;
+    std::memcpy(&key, pair, sizeof key); // the same load as the search: byte order cancels out
+    PairBits[key >> 6] |= std::uint64_t{1} << (key & 63);
+  }
+
+  /// Fills Candidates with the offsets in [0, count) whose two bytes start some search text:
+  /// one table lookup per position and no branch, as almost every position fails. Reads the
+  /// bytes [0, count], the second byte of the last position included.
+  std::size_t CollectCandidates(const unsigned char* bytes, std::size_t count) {
+    Candidates.resize(CandidateBlock);
+    std::uint32_t* candidates = Candidates.data();
+    std::size_t found = 0;
+    std::size_t i = CollectWithVectors(bytes, count, candidates, found);
+    for (; i < count; ++i) {
+      std::uint16_t key;
+      std::memcpy(&key, bytes + i, sizeof key);
+      candidates[found] = static_cast<std::uint32_t>(i);
+      found += (PairBits[key >> 6] >> (key & 63)) & 1u;
+    }
+    return found;
+  }
+
+#if defined(__SSE2__)
+  /// With few distinct starts, sixteen positions are tested at once: per distinct pair of
+  /// first bytes one comparison of the bytes and one of the bytes after them, per search text
+  /// of one byte one comparison.
+  static constexpr std::size_t MaxVectorStarts = 12;
+
+  void PrepareVectorFilter() {
+    PairCount = SingleCount = 0;
+    std::vector<bool> seenPair(65536), seenSingle(256);
+    for (const TNeedle& needle : Needles) {
+      const auto first = static_cast<unsigned char>(needle.Bytes[0]);
+      if (needle.Bytes.size() == 1) {
+        if (seenSingle[first])
+          continue;
+        seenSingle[first] = true;
+        if (SingleCount < MaxVectorStarts)
+          Singles[SingleCount] = _mm_set1_epi8(needle.Bytes[0]);
+        ++SingleCount;
+        continue;
+      }
+      const std::size_t pair = first << 8 | needle.Second;
+      if (seenPair[pair])
+        continue;
+      seenPair[pair] = true;
+      if (PairCount < MaxVectorStarts) {
+        PairFirsts[PairCount] = _mm_set1_epi8(needle.Bytes[0]);
+        PairSeconds[PairCount] = _mm_set1_epi8(needle.Bytes[1]);
+      }
+      ++PairCount;
+    }
+    if (PairCount + SingleCount > MaxVectorStarts)
+      PairCount = SingleCount = 0; // many search texts: the table is faster
+  }
+
+  /// Tests positions sixteen at a time while all their pairs lie inside [0, count]; returns
+  /// the first position left untested.
+  std::size_t CollectWithVectors(const unsigned char* bytes, std::size_t count,
+                                 std::uint32_t* candidates, std::size_t& found) const {
+    if (PairCount + SingleCount == 0)
+      return 0;
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+      __m128i hits = _mm_setzero_si128();
+      for (std::size_t k = 0; k < PairCount; ++k)
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, PairFirsts[k]),
+                                                _mm_cmpeq_epi8(next, PairSeconds[k])));
+      for (std::size_t k = 0; k < SingleCount; ++k)
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(here, Singles[k]));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+           mask &= mask - 1)
+        candidates[found++] = static_cast<std::uint32_t>(i + std::countr_zero(mask));
+    }
+    return i;
+  }
+
+  __m128i PairFirsts[MaxVectorStarts];
+  __m128i PairSeconds[MaxVectorStarts];
+  __m128i Singles[MaxVectorStarts];
+  std::size_t PairCount = 0;
+  std::size_t SingleCount = 0;
+#else
+  void PrepareVectorFilter() {}
+  std::size_t CollectWithVectors(const unsigned char*, std::size_t, std::uint32_t*,
+                                 std::size_t&) const {
+    return 0;
+  }
+#endif
+
+  void TryAt(const unsigned char* at, std::size_t offset, std::size_t limit,
+             std::vector<std::size_t>& nextFree, TMatches& out) const {
+    const std::uint32_t first = FirstByteStart[at[0]], last = FirstByteStart[at[0] + 1u];
+    for (std::uint32_t i = first; i < last; ++i) {
+      const TNeedle& needle = Needles[i];
+      const std::size_t length = needle.Bytes.size();
+      // Cheapest and most often failing first: the second byte, kept with the needle.
+      if (length > limit - offset || (length > 1 && at[1] != needle.Second))
+        continue;
+      const auto* wanted = reinterpret_cast<const unsigned char*>(needle.Bytes.data());
+      if (!SameBytes(at + 2, wanted + 2, length < 2 ? 0 : length - 2) ||
+          offset < nextFree[needle.Item])
+        continue;
+      out.push_back({offset, offset + length, needle.Item});
+      nextFree[needle.Item] = offset + length;
     }
   }
-  return letters;
+
+  std::vector<TNeedle> Needles;
+  std::size_t MaxLength = 0;
+  std::array<std::uint32_t, 257> FirstByteStart{};
+  /// 1 where a search text starts with the two bytes of the index (as one 16-bit load reads
+  /// them); one byte per entry, so that a lookup needs no shift.
+  std::array<std::uint64_t, 1024> PairBits{};
+  static constexpr std::size_t CandidateBlock = 64 * 1024;
+  /// Scratch of CollectCandidates, kept from block to block.
+  std::vector<std::uint32_t> Candidates;
+};
+
+/// How a run reaches the sink: whole, or (for a sink that writes as it goes) its bytes so far
+/// while it is still open, then the rest.
+enum class TRunPart {
+  Whole, ///< a complete segment
+  First, ///< the first bytes of a segment that goes on; at least three, so never a bare CR LF
+  More,  ///< further bytes of the segment begun with First, its last ones included
+};
+
+/// Turns matches, given in order of their starts, into runs of equal colours: a byte takes the
+/// colours of the covering match of the item added last, or the default colours. Only the
+/// starts and ends of matches can change the colours, so no byte is looked at.
+class TRunCutter {
+public:
+  TRunCutter(TColorCode defaultCode, std::vector<TColorCode> itemCodes)
+      : DefaultCode(defaultCode), ItemCodes(std::move(itemCodes)), RunCode(defaultCode) {}
+
+  /// Takes the matches that start before end (in order of their starts, after those of earlier
+  /// calls) and emits every run that ends before end; the open run goes on.
+  template <typename TEmit>
+  void Advance(const TMatches& matches, std::size_t end, TEmit& emit) {
+    std::size_t next = 0;
+    for (;;) {
+      std::size_t at = next < matches.size() ? matches[next].Start : end;
+      for (const TMatch& active : Active)
+        at = std::min(at, active.End);
+      if (at >= end)
+        return;
+      Active.erase(std::remove_if(Active.begin(), Active.end(),
+                                  [at](const TMatch& active) { return active.End <= at; }),
+                   Active.end());
+      for (; next < matches.size() && matches[next].Start == at; ++next)
+        Active.push_back(matches[next]);
+      const TColorCode code = CodeInForce();
+      if (code != RunCode) {
+        CloseRun(at, emit);
+        RunStart = RunSent = at;
+        RunCode = code;
+      }
+    }
+  }
+
+  /// Emits the bytes of the open run before end that are not emitted yet, once the run is long
+  /// enough not to be a bare line end (which WriteText writes in the start-up colours).
+  template <typename TEmit> void SendOpenRun(std::size_t end, TEmit& emit) {
+    if (end - RunStart < 3 || end <= RunSent)
+      return;
+    emit(RunSent, end - RunSent, FgOf(RunCode), BgOf(RunCode),
+         RunSent == RunStart ? TRunPart::First : TRunPart::More);
+    RunSent = end;
+  }
+
+  /// Emits the open run, which ends at end.
+  template <typename TEmit> void Finish(std::size_t end, TEmit& emit) {
+    Advance({}, end, emit);
+    CloseRun(end, emit);
+  }
+
+private:
+  TColorCode CodeInForce() const {
+    const TMatch* top = nullptr;
+    for (const TMatch& active : Active)
+      if (top == nullptr || active.Item > top->Item)
+        top = &active;
+    return top == nullptr ? DefaultCode : ItemCodes[top->Item];
+  }
+
+  template <typename TEmit> void CloseRun(std::size_t end, TEmit& emit) {
+    if (RunSent == RunStart && end > RunStart)
+      emit(RunStart, end - RunStart, FgOf(RunCode), BgOf(RunCode), TRunPart::Whole);
+    else if (RunSent != RunStart && end > RunSent)
+      emit(RunSent, end - RunSent, FgOf(RunCode), BgOf(RunCode), TRunPart::More);
+  }
+
+  TColorCode DefaultCode;
+  std::vector<TColorCode> ItemCodes;
+  TMatches Active; // the matches covering the current position; at most one per item
+  std::size_t RunStart = 0;
+  std::size_t RunSent = 0; // RunStart: nothing of the open run emitted yet
+  TColorCode RunCode;
+};
+
+/// Where the piece that starts at from ends: after the first line end at least PieceSize bytes
+/// on. Pieces end after an LF, so that the upper-casing of a piece starts where the upper-casing
+/// of the whole text would be at a character boundary too, whatever the character set.
+std::size_t PieceEnd(std::string_view text, std::size_t from) {
+  if (text.size() - from <= PieceSize)
+    return text.size();
+  const std::size_t lineEnd = text.find('\n', from + PieceSize - 1);
+  return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+}
+
+/// Finds the segments of text for items and hands each to emit(offset, length, fg, bg, part), in
+/// text order: the same segments as painting every item's matches over the text in item order
+/// and cutting it into runs of equal colours. With sendOpenRuns, the segment still open at the
+/// end of each piece is handed over in parts as it grows (see TRunPart), so that a writer keeps
+/// writing through a long stretch of one colour; otherwise every segment comes whole.
+template <typename TEmit>
+void ScanSegments(std::string_view text, const TConParTextArray& items, bool caseSensitive,
+                  TColorCode defaultCode, bool sendOpenRuns, TEmit emit) {
+  TNeedleSet exact, folded;
+  std::vector<TColorCode> itemCodes;
+  itemCodes.reserve(items.size());
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const TConParTextRec& item = items[i];
+    itemCodes.push_back(CodeOf(item.FgColor, item.BgColor));
+    if (IsCaseSensitive(item.CaseMode, caseSensitive))
+      exact.Add(item.Text, i);
+    else
+      folded.Add(UpperCase(item.Text), i); // upper-cased once, as it is searched in upper case
+  }
+  exact.Prepare();
+  folded.Prepare();
+
+  TRunCutter cutter(defaultCode, std::move(itemCodes));
+  std::vector<std::size_t> nextFree(items.size(), 0);
+  TMatches matches;
+  std::string upper;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = PieceEnd(text, from);
+    matches.clear();
+    if (!exact.Empty())
+      exact.FindMatches(text.data(), 0, from, to, text.size(), nextFree, matches);
+    const std::size_t exactCount = matches.size();
+    if (!folded.Empty()) {
+      // The upper-cased copy reaches far enough past the piece for every match that starts in
+      // it, and past the bytes that a cut character may have left wrong.
+      const std::size_t limit =
+          std::min(text.size(), to + folded.LongestNeedle() + UpperCaseCutSlack);
+      upper.assign(text.data() + from, limit - from);
+      UpperCaseInPlace(upper.data(), upper.size());
+      folded.FindMatches(upper.data(), from, from, to, limit, nextFree, matches);
+    }
+    const auto byStart = [](const TMatch& a, const TMatch& b) { return a.Start < b.Start; };
+    std::inplace_merge(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(exactCount),
+                       matches.end(), byStart);
+    cutter.Advance(matches, to, emit);
+    if (sendOpenRuns)
+      cutter.SendOpenRun(to, emit);
+    from = to;
+  }
+  cutter.Finish(text.size(), emit);
+}
+
+/// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
+/// bytes or all of them.
+void WriteSegmentStart(TOutStream& out, std::string_view text, TColor fgColor, TColor bgColor) {
+  ResetColors();
+  if (fgColor != NoColor)
+    SetFgColor(fgColor);
+  if (bgColor != NoColor)
+    SetBgColor(bgColor);
+  out.Write(text);
 }
 
 /// Writes one segment in its colours, starting from the start-up colours.
-void WriteSegment(TOutStream& out, const TConParTextRec& segment) {
-  ResetColors();
-  if (segment.Text == LineEnd) {
+void WriteSegment(TOutStream& out, std::string_view text, TColor fgColor, TColor bgColor) {
+  if (text == LineEnd) {
     // A bare line end goes out in the start-up colours, so that a background colour does not
     // run on to the edge of the console.
+    ResetColors();
     out.WriteLineEnd();
     return;
   }
-  if (segment.FgColor != NoColor)
-    SetFgColor(segment.FgColor);
-  if (segment.BgColor != NoColor)
-    SetBgColor(segment.BgColor);
-  out.Write(segment.Text);
+  WriteSegmentStart(out, text, fgColor, bgColor);
 }
 
 } // namespace
@@ -107,9 +442,14 @@ void TConColorParser::Clear() {
   DefaultBgColor = NoColor;
   HighlightedTexts_.clear();
   Segments_.clear();
+  Ranges_.clear();
 }
 
-void TConColorParser::SetText(std::string text) { Text_ = std::move(text); }
+void TConColorParser::SetText(std::string text) {
+  // The segments found so far keep the text they were found in.
+  MaterialiseSegments();
+  Text_ = std::move(text);
+}
 
 void TConColorParser::AddHighlightedText(std::string_view text, TColor fgColor, TColor bgColor,
                                          std::uint32_t caseMode) {
@@ -127,41 +467,26 @@ void TConColorParser::AddHighlightedText(std::string_view text, std::string_view
 }
 
 void TConColorParser::Parse() {
-  // Upper-cased once per call, whether or not an item needs it.
-  const std::string upper = UpperCase(Text_);
-  const TRangesArray ranges = FindRanges(HighlightedTexts_, Text_, upper, CaseSensitive);
-  const auto size = static_cast<std::int64_t>(Text_.size());
-  TRun run{1, DefaultFgColor, DefaultBgColor};
-  if (size > 0)
-    PaintAndCut(1, size, ranges, run);
-  CloseRun(run, size + 1);
+  ScanSegments(Text_, HighlightedTexts_, CaseSensitive, CodeOf(DefaultFgColor, DefaultBgColor),
+               false,
+               [this](std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
+                      TRunPart) { Ranges_.push_back({offset, length, fgColor, bgColor}); });
 }
 
-void TConColorParser::PaintAndCut(std::int64_t first, std::int64_t last,
-                                  const TRangesArray& ranges, TRun& run) {
-  const std::string_view piece = std::string_view(Text_).substr(
-      static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-  const TLetterArray letters = PaintLetters(piece, first, ranges, DefaultFgColor, DefaultBgColor);
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    const TLetter& letter = letters[i];
-    if (letter.FgColor == run.FgColor && letter.BgColor == run.BgColor)
-      continue;
-    const std::int64_t pos = first + static_cast<std::int64_t>(i);
-    CloseRun(run, pos);
-    run = {pos, letter.FgColor, letter.BgColor};
-  }
+const TConParTextArray& TConColorParser::Segments() const {
+  MaterialiseSegments();
+  return Segments_;
 }
 
-void TConColorParser::CloseRun(const TRun& run, std::int64_t endPos) {
-  if (endPos <= run.StartPos)
+void TConColorParser::MaterialiseSegments() const {
+  if (Ranges_.empty())
     return;
-  AddSegment(std::string_view(Text_).substr(static_cast<std::size_t>(run.StartPos - 1),
-                                            static_cast<std::size_t>(endPos - run.StartPos)),
-             run.FgColor, run.BgColor);
-}
-
-void TConColorParser::AddSegment(std::string_view text, TColor fgColor, TColor bgColor) {
-  Segments_.push_back({std::string(text), fgColor, bgColor, 0});
+  Segments_.reserve(Segments_.size() + Ranges_.size());
+  for (const TSegmentRange& range : Ranges_)
+    Segments_.push_back(
+        {Text_.substr(range.Offset, range.Length), range.FgColor, range.BgColor, 0});
+  Ranges_.clear();
+  Ranges_.shrink_to_fit();
 }
 
 void TConColorParser::WriteText() const {
@@ -170,7 +495,31 @@ void TConColorParser::WriteText() const {
   // in-band), so one flush at the end, after the final reset, is enough.
   TOutStream& out = StdOut();
   for (const TConParTextRec& segment : Segments_)
-    WriteSegment(out, segment);
+    WriteSegment(out, segment.Text, segment.FgColor, segment.BgColor);
+  const std::string_view text = Text_;
+  for (const TSegmentRange& range : Ranges_)
+    WriteSegment(out, text.substr(range.Offset, range.Length), range.FgColor, range.BgColor);
+  ResetColors();
+  out.Flush();
+}
+
+void TConColorParser::ParseAndWriteText() const {
+  TOutStream& out = StdOut();
+  const std::string_view text = Text_;
+  // A segment in parts is written as WriteSegment writes it whole: the colours once, then its
+  // bytes; the colour sequences depend only on the colours of the bytes, not on the pieces.
+  ScanSegments(text, HighlightedTexts_, CaseSensitive, CodeOf(DefaultFgColor, DefaultBgColor),
+               true,
+               [&out, text](std::size_t offset, std::size_t length, TColor fgColor,
+                            TColor bgColor, TRunPart part) {
+                 const std::string_view bytes = text.substr(offset, length);
+                 if (part == TRunPart::Whole)
+                   WriteSegment(out, bytes, fgColor, bgColor);
+                 else if (part == TRunPart::First)
+                   WriteSegmentStart(out, bytes, fgColor, bgColor);
+                 else
+                   out.Write(bytes);
+               });
   ResetColors();
   out.Flush();
 }

@@ -2,7 +2,12 @@
 // Module Orx.Console.ColorParser: the highlight engine. Finds every occurrence of every search
 // item in a text, lays the items' colours over the text byte by byte (a later item wins where
 // matches overlap) and cuts the text into segments of equal colours, which WriteText writes.
+//
+// The text is searched piece by piece, all items in one pass over each piece, and the colours
+// come from the matches themselves rather than from a colour per byte; segments are kept as
+// byte ranges of the text until someone asks for their texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,24 +29,6 @@ struct TConParTextRec {
   std::uint32_t CaseMode = 0;
 };
 using TConParTextArray = std::vector<TConParTextRec>;
-
-/// One match: 1-based inclusive byte positions. 64-bit, so that texts over 2 GiB stay in range.
-struct TRange {
-  std::int64_t StartPos = 0;
-  std::int64_t EndPos = 0;
-  TColor FgColor = NoColor;
-  TColor BgColor = NoColor;
-};
-using TRangesArray = std::vector<TRange>;
-
-/// One byte of the text with its colours; three bytes, no gap.
-struct TLetter {
-  char Ch = 0;
-  TColor FgColor = NoColor;
-  TColor BgColor = NoColor;
-};
-static_assert(sizeof(TLetter) == 3);
-using TLetterArray = std::vector<TLetter>;
 
 class TConColorParser {
 public:
@@ -69,9 +56,14 @@ public:
   void Parse();
   /// Writes Segments to standard output in their colours and flushes; Segments stay.
   void WriteText() const;
+  /// Writes what Parse followed by WriteText would write on an engine without segments, each
+  /// segment as soon as it is found, and keeps none of them: Segments stay as they are. For big
+  /// texts: the search and the output overlap, and no segment is stored.
+  void ParseAndWriteText() const;
 
   const TConParTextArray& HighlightedTexts() const { return HighlightedTexts_; }
-  const TConParTextArray& Segments() const { return Segments_; }
+  /// The segments with their texts; segments that Parse left as byte ranges get theirs here.
+  const TConParTextArray& Segments() const;
 
   /// The case rule of items whose CaseMode is neither 1 nor 2; true = case-sensitive.
   bool CaseSensitive = false;
@@ -80,23 +72,22 @@ public:
   TColor DefaultBgColor = NoColor;
 
 private:
-  /// The run of equal colours that cutting has gathered and not yet added as a segment.
-  struct TRun {
-    std::int64_t StartPos = 1;
+  /// A segment that Parse found: a byte range of Text with its colours.
+  struct TSegmentRange {
+    std::size_t Offset = 0;
+    std::size_t Length = 0;
     TColor FgColor = NoColor;
     TColor BgColor = NoColor;
   };
 
-  /// Paints positions first..last of Text with the ranges and cuts them into segments. The open
-  /// run is carried over, so the pieces of one text may come one after another in text order.
-  void PaintAndCut(std::int64_t first, std::int64_t last, const TRangesArray& ranges, TRun& run);
-  /// Adds the run ending before endPos as a segment, unless it is empty.
-  void CloseRun(const TRun& run, std::int64_t endPos);
-  void AddSegment(std::string_view text, TColor fgColor, TColor bgColor);
+  /// Gives the segments kept as byte ranges their texts; before Text changes, and on request.
+  void MaterialiseSegments() const;
 
   TConParTextArray HighlightedTexts_;
   std::string Text_;
-  TConParTextArray Segments_;
+  /// Segments_ first, then Ranges_ (ranges of Text_), both in text order.
+  mutable TConParTextArray Segments_;
+  mutable std::vector<TSegmentRange> Ranges_;
 };
 
 } // namespace Orx::Console::ColorParser

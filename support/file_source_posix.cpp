@@ -16,15 +16,25 @@ public:
   std::size_t ReadSome(char* buffer, std::size_t capacity) override {
     for (;;) {
       const ssize_t n = ::read(Fd, buffer, capacity);
-      if (n >= 0)
+      if (n >= 0) {
+        Started = true;
         return static_cast<std::size_t>(n);
-      if (errno != EINTR)
-        throw EInOutError("Read from standard input failed", errno);
+      }
+      const int error = errno;
+      if (error == EINTR)
+        continue;
+      // A standard input that was closed before the program started (`gmk ... <&-`) is no
+      // input at all, not a failure. Only the very first read can tell that; later, EBADF would
+      // mean input lost on the way.
+      if (error == EBADF && !Started)
+        return 0;
+      throw EInOutError("Read from standard input failed", error);
     }
   }
 
 private:
   int Fd;
+  bool Started = false;
 };
 
 } // namespace

@@ -3,7 +3,10 @@
 // CR LF, and the byte 26 (Ctrl-Z) ends the input.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace Orx {
 
@@ -13,6 +16,9 @@ public:
   virtual ~TByteSource() = default;
   /// Reads up to capacity bytes into buffer; 0 at the end. Throws EInOutError on failure.
   virtual std::size_t ReadSome(char* buffer, std::size_t capacity) = 0;
+  /// About how many bytes are left to read (a file's size past its position), or 0 when that
+  /// is not known (a pipe, a terminal). Only ever a hint for reserving memory.
+  virtual std::uint64_t SizeHint() { return 0; }
 };
 
 class TInStream {
@@ -24,16 +30,42 @@ public:
   /// Reads one line and consumes its line end, which is not returned. Stops in front of a
   /// byte 26, which stays unread.
   std::string ReadLine();
+  /// Reads every line to the end of the input and appends each to text followed by lineEnd:
+  /// what `while (!Eof()) text += ReadLine() + lineEnd;` appends, without a string per line.
+  void AppendAllLines(std::string& text, std::string_view lineEnd);
+  /// Appends every complete line that has arrived, each followed by lineEnd, reading from the
+  /// source at most once and only when nothing is buffered, so that a complete line never waits
+  /// for more input. An incomplete last line waits for its line end or the end of the input.
+  /// Returns false once the input has ended; the lines appended over all calls are those of
+  /// AppendAllLines.
+  bool AppendArrivedLines(std::string& text, std::string_view lineEnd);
 
 private:
   /// Makes sure an unread byte is buffered unless the source is exhausted; false at the end.
   bool FillIfEmpty();
+  /// The offset of the first line end or byte 26 in the buffer at or after Pos, or End.
+  std::size_t FindLineStop();
+  /// Makes room in text for what the source says is left, plus line ends that grow.
+  void ReserveFor(std::string& text);
 
   TByteSource& Source;
-  std::string Buffer;
-  std::size_t Pos = 0;
   std::size_t Capacity;
+  std::unique_ptr<char[]> Buffer;
+  std::size_t Pos = 0;
+  std::size_t End = 0;
   bool AtEnd = false;
+  /// Where the first CR and the first byte 26 at or after Pos are (End: none); found once per
+  /// block (StopsFilled == Fills) and again only once Pos has passed them.
+  std::size_t NextCr = 0;
+  std::size_t NextEndOfInput = 0;
+  std::uint64_t Fills = 0;
+  std::uint64_t StopsFilled = ~std::uint64_t{0};
+  /// For AppendArrivedLines: the start of a line whose line end has not arrived yet, whether
+  /// the block ended right after a CR (so an LF at the start of the next one belongs to it), and
+  /// whether the input has ended.
+  std::string Partial;
+  bool SkipLf = false;
+  bool Ended = false;
 };
 
 /// The source over the platform's standard input. Implemented once per platform.

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orx {
 namespace {
 
@@ -123,12 +127,36 @@ std::size_t UpperCaseOne(unsigned char* data, std::size_t size) {
   return length;
 }
 
+#if defined(__SSE2__)
+// Upper-cases sixteen bytes at once while none of them has the high bit; returns where it
+// stopped. The signed comparisons are right for bytes below 0x80.
+std::size_t UpperCaseAsciiBlocks(unsigned char* bytes, std::size_t at, std::size_t size) {
+  const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; size - at >= 16; at += 16) {
+    auto* block = reinterpret_cast<__m128i*>(bytes + at);
+    const __m128i word = _mm_loadu_si128(block);
+    if (_mm_movemask_epi8(word) != 0)
+      break;
+    const __m128i lower =
+        _mm_and_si128(_mm_cmpgt_epi8(word, beforeA), _mm_cmpgt_epi8(afterZ, word));
+    _mm_storeu_si128(block, _mm_sub_epi8(word, _mm_and_si128(lower, caseBit)));
+  }
+  return at;
+}
+#else
+std::size_t UpperCaseAsciiBlocks(unsigned char*, std::size_t at, std::size_t) { return at; }
+#endif
+
 } // namespace
 
 void UpperCaseInPlace(char* data, std::size_t size) {
   auto* bytes = reinterpret_cast<unsigned char*>(data);
   std::size_t at = 0;
   while (at < size) {
+    at = UpperCaseAsciiBlocks(bytes, at, size);
+    if (at == size)
+      break;
     // Texts are mostly ASCII: take eight bytes at a time while none of them has the high bit.
     if (size - at >= 8) {
       std::uint64_t word;

@@ -204,6 +204,26 @@ TEST(UpperCase, LongMostlyAsciiText) {
   EXPECT_EQ(UpperCaseExact(text), expected);
 }
 
+TEST(UpperCase, EveryAsciiByteInLongRunsAtEveryOffset) {
+  // Long ASCII runs are upper-cased many bytes at a time: every byte value below 0x80 must
+  // come out as alone, whatever its place in the block, and a non-ASCII character must stop
+  // the run wherever it stands.
+  std::string ascii;
+  for (int round = 0; round < 3; ++round)
+    for (int c = 0; c < 0x80; ++c)
+      ascii += static_cast<char>(c);
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (const std::string& tail : {std::string(), std::string("\xC3\xBC") + ascii}) {
+      const std::string text = ascii.substr(0, offset) + "\xC3\xBC" + ascii.substr(offset) + tail;
+      std::string expected;
+      for (std::size_t i = 0; i < text.size(); ++i)
+        expected += text.compare(i, 2, "\xC3\xBC") == 0 ? (++i, "\xC3\x9C")
+                                                       : std::string(1, AsciiUpper(text[i]));
+      ASSERT_EQ(Hex(UpperCaseExact(text)), Hex(expected)) << "offset " << offset;
+    }
+  }
+}
+
 // The length of the well-formed UTF-8 character at the start of bytes, 0 when there is none.
 std::size_t WellFormedLength(std::string_view bytes) {
   char32_t codePoint = 0;

@@ -1,0 +1,151 @@
+// Micro-benchmarks of the hot paths on a 16 MiB synthetic log: the engine's Parse with 1, 8 and
+// 50 search items, upper-casing, WriteText and ParseAndWriteText through the ANSI terminal
+// backend into a memory sink. Run: build/<dir>/bench/gmk-micro-bench [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/log_generator.h"
+#include "console/ansi_console.h"
+#include "console/console_state.h"
+#include "engine/color_parser.h"
+#include "support/std_out.h"
+#include "support/upper_case.h"
+
+namespace {
+
+using Orx::Console::ColorParser::TConColorParser;
+
+constexpr std::uint64_t LogSize = 16u << 20;
+
+const std::string& Log() {
+  static const std::string log = [] {
+    std::string text;
+    text.reserve(LogSize);
+    GMK::Bench::GenerateLog(text, LogSize);
+    return text;
+  }();
+  return log;
+}
+
+struct TRule {
+  std::string Text;
+  std::string Colors;
+  std::uint32_t CaseMode;
+};
+
+// What gmk hands the engine for -s 1 -t ERROR, for -l, and for fifty -t values.
+std::vector<TRule> Rules(int count) {
+  if (count == 1)
+    return {{"ERROR", "White,DarkMagenta", 1}};
+  if (count == 8)
+    return {{"Error", "White,LightRed", 2},          {"Failed", "Red,Black", 2},
+            {"Fail", "Red,Black", 2},                {"cannot", "LightMagenta,Black", 2},
+            {"can't", "LightMagenta,Black", 2},      {"not found", "LightMagenta,Black", 2},
+            {"Warning", "LightYellow,Black", 2},     {"Success", "LightGreen,Black", 2}};
+  std::vector<TRule> rules;
+  for (const std::string& term : GMK::Bench::WatchTerms())
+    rules.push_back({term, "White,DarkMagenta", 2});
+  return rules;
+}
+
+std::unique_ptr<TConColorParser> MakeEngine(int ruleCount) {
+  auto engine = std::make_unique<TConColorParser>();
+  engine->SetText(Log());
+  for (const TRule& rule : Rules(ruleCount))
+    engine->AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
+  return engine;
+}
+
+/// Counts the bytes it is given and keeps none, so that the sink costs nothing.
+class TCountingSink : public Orx::TByteSink {
+public:
+  void WriteAll(std::string_view bytes) override { Bytes += bytes.size(); }
+  std::uint64_t Bytes = 0;
+};
+
+/// The ANSI backend with the terminal questions answered in place of the operating system.
+class TBenchTerminal : public Orx::Console::TAnsiConsole {
+public:
+  using TAnsiConsole::TAnsiConsole;
+  Orx::Console::THandle GetStdHandle(Orx::Console::TStdStream stream) override {
+    return static_cast<Orx::Console::THandle>(stream);
+  }
+  bool GetScreenBufferAttributes(Orx::Console::THandle, std::uint16_t& attr) override {
+    attr = 0x07;
+    return true;
+  }
+  bool IsCharacterDevice(Orx::Console::THandle) override { return true; }
+};
+
+/// Standard output into a counting sink through a terminal backend, for one benchmark.
+class TTerminalOutput {
+public:
+  TTerminalOutput() : Stream(Sink), Terminal(Stream) {
+    Orx::SetStdOut(&Stream);
+    Orx::Console::StartConsole(Terminal);
+  }
+  ~TTerminalOutput() {
+    Orx::Console::ResetConsoleModule();
+    Orx::SetStdOut(nullptr);
+  }
+  TCountingSink Sink;
+  Orx::TOutStream Stream;
+  TBenchTerminal Terminal;
+};
+
+void BM_Parse(benchmark::State& state) {
+  const int ruleCount = static_cast<int>(state.range(0));
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = MakeEngine(ruleCount);
+    state.ResumeTiming();
+    engine->Parse();
+    state.PauseTiming();
+    segments = engine->Segments().size();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+  state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_Parse)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_UpperCase(benchmark::State& state) {
+  std::string text = Log();
+  for (auto _ : state) {
+    Orx::UpperCaseInPlace(text.data(), text.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_UpperCase)->Unit(benchmark::kMillisecond);
+
+void BM_WriteText(benchmark::State& state) {
+  TTerminalOutput output;
+  auto engine = MakeEngine(static_cast<int>(state.range(0)));
+  engine->Parse();
+  for (auto _ : state)
+    engine->WriteText();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+  state.counters["out_bytes_per_run"] =
+      static_cast<double>(output.Sink.Bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WriteText)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndWriteText(benchmark::State& state) {
+  TTerminalOutput output;
+  auto engine = MakeEngine(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    engine->ParseAndWriteText();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+}
+BENCHMARK(BM_ParseAndWriteText)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

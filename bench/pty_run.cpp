@@ -1,0 +1,153 @@
+// gmk-pty-run [--stdin FILE] [--fnv] [--save FILE] -- PROGRAM [ARG...]
+//
+// Runs PROGRAM with its standard output and standard error on a pseudo-terminal in raw mode
+// (so the bytes arrive unchanged and the program sees a terminal) and standard input from FILE
+// (or /dev/null), drains the terminal's other side in large reads and prints one line:
+//
+//   wall_s=1.234567 user_s=0.100 sys_s=0.900 bytes=209715200 maxrss_kib=1536 exit=0 [fnv=...]
+//
+// wall_s runs from just before the fork to just after the child is reaped; user_s, sys_s and
+// maxrss_kib (peak resident set) are the child's as wait4 reports them; fnv is the FNV-1a 64
+// checksum of the output.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TOptions {
+  std::string StdinPath = "/dev/null";
+  std::string SavePath;
+  bool Checksum = false;
+  std::vector<char*> Command;
+};
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr, "usage: gmk-pty-run [--stdin FILE] [--fnv] [--save FILE] -- PROGRAM [ARG...]\n");
+  std::exit(2);
+}
+
+TOptions ParseOptions(int argc, char** argv) {
+  TOptions options;
+  int at = 1;
+  for (; at < argc; ++at) {
+    const std::string arg = argv[at];
+    if (arg == "--") {
+      ++at;
+      break;
+    }
+    if (arg == "--stdin" && at + 1 < argc)
+      options.StdinPath = argv[++at];
+    else if (arg == "--save" && at + 1 < argc)
+      options.SavePath = argv[++at];
+    else if (arg == "--fnv")
+      options.Checksum = true;
+    else
+      Usage();
+  }
+  for (; at < argc; ++at)
+    options.Command.push_back(argv[at]);
+  if (options.Command.empty())
+    Usage();
+  options.Command.push_back(nullptr);
+  return options;
+}
+
+[[noreturn]] void RunChild(int slave, const TOptions& options) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  const int input = ::open(options.StdinPath.c_str(), O_RDONLY);
+  if (input < 0) {
+    std::perror(options.StdinPath.c_str());
+    _exit(126);
+  }
+  ::dup2(input, STDIN_FILENO);
+  ::dup2(slave, STDOUT_FILENO);
+  ::dup2(slave, STDERR_FILENO);
+  if (input > STDERR_FILENO)
+    ::close(input);
+  if (slave > STDERR_FILENO)
+    ::close(slave);
+  ::execvp(options.Command[0], options.Command.data());
+  _exit(127);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const TOptions options = ParseOptions(argc, argv);
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    std::perror("openpty");
+    return 1;
+  }
+  // Raw before the child starts, so that not one byte goes through the line discipline's
+  // output processing.
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  FILE* save = options.SavePath.empty() ? nullptr : std::fopen(options.SavePath.c_str(), "wb");
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    std::perror("fork");
+    return 1;
+  }
+  if (pid == 0) {
+    ::close(master);
+    RunChild(slave, options);
+  }
+  ::close(slave);
+
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t bytes = 0;
+  std::uint64_t fnv = 0xcbf29ce484222325u;
+  for (;;) {
+    const ssize_t n = ::read(master, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break; // EIO once every slave descriptor is closed
+    bytes += static_cast<std::uint64_t>(n);
+    if (options.Checksum) {
+      for (ssize_t i = 0; i < n; ++i) {
+        fnv ^= static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]);
+        fnv *= 0x100000001b3u;
+      }
+    }
+    if (save != nullptr)
+      std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), save);
+  }
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  if (save != nullptr)
+    std::fclose(save);
+
+  const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  std::printf("wall_s=%.6f user_s=%.3f sys_s=%.3f bytes=%" PRIu64 " maxrss_kib=%ld exit=%d",
+              wall.count(), seconds(usage.ru_utime), seconds(usage.ru_stime), bytes,
+              usage.ru_maxrss, exitCode);
+  if (options.Checksum)
+    std::printf(" fnv=%016" PRIx64, fnv);
+  std::printf("\n");
+  return 0;
+}

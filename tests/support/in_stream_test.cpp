@@ -1,0 +1,135 @@
+#include "support/in_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/errors.h"
+
+namespace Orx {
+namespace {
+
+/// Hands out its bytes at most MaxRead at a time, so that lines and CR LF pairs are split over
+/// reads at every place; fails with EInOutError after FailAfter bytes when that is set.
+class TPieceSource : public TByteSource {
+public:
+  TPieceSource(std::string bytes, std::size_t maxRead) : Bytes(std::move(bytes)), MaxRead(maxRead) {}
+
+  std::size_t ReadSome(char* buffer, std::size_t capacity) override {
+    if (Pos >= FailAfter)
+      throw EInOutError("Read from standard input failed", 5);
+    const std::size_t n = std::min({capacity, MaxRead, Bytes.size() - Pos, FailAfter - Pos});
+    std::copy_n(Bytes.data() + Pos, n, buffer);
+    Pos += n;
+    return n;
+  }
+
+  std::uint64_t SizeHint() override { return Hint; }
+
+  std::size_t FailAfter = std::string::npos;
+  std::uint64_t Hint = 0;
+
+private:
+  std::string Bytes;
+  std::size_t MaxRead;
+  std::size_t Pos = 0;
+};
+
+std::string ByReadLine(TInStream& in) {
+  std::string text;
+  while (!in.Eof())
+    text += in.ReadLine() + "\r\n";
+  return text;
+}
+
+std::string ByAppendAllLines(TInStream& in) {
+  std::string text;
+  in.AppendAllLines(text, "\r\n");
+  return text;
+}
+
+struct TReadCase {
+  const char* Name;
+  std::string Input;
+  std::string Expected;
+};
+
+const std::vector<TReadCase> ReadCases = {
+    {"empty", "", ""},
+    {"no line end at the end", "a", "a\r\n"},
+    {"LF", "a\nb\n", "a\r\nb\r\n"},
+    {"CR LF, CR and LF mixed", "a\r\nb\rc\n\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
+    {"CR then CR LF", "a\r\r\nb", "a\r\n\r\nb\r\n"},
+    {"CR at the end", "a\r", "a\r\n"},
+    {"empty lines", "\n\r\n\r", "\r\n\r\n\r\n"},
+    {"byte 26 first", "\x1a" "abc\n", ""},
+    {"byte 26 inside a line", "ab\x1a" "cd\nef\n", "ab\r\n"},
+    {"byte 26 after a line end", "a\n\x1a" "b\n", "a\r\n"},
+    {"byte 26 after a CR", "a\r\x1a", "a\r\n"},
+    {"other control bytes are text", std::string("a\tb\x1b[0m\x00z\n", 10),
+     std::string("a\tb\x1b[0m\x00z\r\n", 11)},
+};
+
+TEST(InStream, ReadsLinesWhateverTheirLineEnds) {
+  for (const TReadCase& c : ReadCases) {
+    for (std::size_t maxRead : {1u, 2u, 3u, 1000u}) {
+      for (std::size_t bufferSize : {1u, 2u, 5u, 64u * 1024u}) {
+        SCOPED_TRACE(std::string(c.Name) + ", reads of " + std::to_string(maxRead) +
+                     ", buffer " + std::to_string(bufferSize));
+        TPieceSource lineSource(c.Input, maxRead);
+        TInStream lines(lineSource, bufferSize);
+        EXPECT_EQ(ByReadLine(lines), c.Expected);
+        TPieceSource allSource(c.Input, maxRead);
+        TInStream all(allSource, bufferSize);
+        EXPECT_EQ(ByAppendAllLines(all), c.Expected);
+      }
+    }
+  }
+}
+
+TEST(InStream, AppendAllLinesAppendsWhatTheLineLoopAppends) {
+  std::mt19937 random(1234);
+  const std::string alphabet = "ab\r\n\r\n\x1a";
+  for (int round = 0; round < 2000; ++round) {
+    std::string input(random() % 60, ' ');
+    for (char& ch : input)
+      ch = alphabet[random() % (round % 2 == 0 ? alphabet.size() - 1 : alphabet.size())];
+    const std::size_t maxRead = 1 + random() % 8, bufferSize = 1 + random() % 8;
+    TPieceSource lineSource(input, maxRead), allSource(input, maxRead);
+    TInStream lines(lineSource, bufferSize), all(allSource, bufferSize);
+    const std::string expected = ByReadLine(lines);
+    std::string text = "kept:";
+    all.AppendAllLines(text, "\r\n");
+    ASSERT_EQ(text, "kept:" + expected) << "round " << round;
+    EXPECT_TRUE(all.Eof()) << "round " << round;
+  }
+}
+
+TEST(InStream, SizeHintReservesRoomAndChangesNothingElse) {
+  const std::string input = "first line\nsecond\r\nthird";
+  for (std::uint64_t hint : {0u, 1u, 27u, 100000u}) {
+    SCOPED_TRACE("hint " + std::to_string(hint));
+    TPieceSource source(input, 5);
+    source.Hint = hint;
+    TInStream in(source, 8);
+    std::string text;
+    in.AppendAllLines(text, "\r\n");
+    EXPECT_EQ(text, "first line\r\nsecond\r\nthird\r\n");
+    EXPECT_GE(text.capacity(), hint) << "one allocation for a file of known size";
+  }
+}
+
+TEST(InStream, ReadFailurePropagatesFromAppendAllLines) {
+  TPieceSource source("line one\nline two\n", 4);
+  source.FailAfter = 10;
+  TInStream in(source, 4);
+  std::string text;
+  EXPECT_THROW(in.AppendAllLines(text, "\r\n"), EInOutError);
+  EXPECT_EQ(text, "line one\r\nl") << "what was read before the failure stays";
+}
+
+} // namespace
+} // namespace Orx
