@@ -90,9 +90,15 @@ void TApp::ProcessOptions() {
     return;
   }
   AppParams.LogColors = parser.IsOptionExists("log-colors");
-  // Piped input is read in full even when the run then only shows the help or the version.
-  if (Orx::Console::IsStdInRedirected())
-    ReadStandardInput();
+  // What does not depend on the text is decided first, so that piped input can be highlighted
+  // line by line as it arrives. Whenever the run ends otherwise, or a rule may match across
+  // lines, piped input is read in full first, as the run then needs (or drops) all of it.
+  OptionRulesValid = CollectOptionRules(OptionRules, InvalidCaseValue);
+  if (Orx::Console::IsStdInRedirected()) {
+    StreamInput = !IsInformationalRun() && OptionRulesValid && !AnyRuleSpansLines(OptionRules);
+    if (!StreamInput)
+      ReadStandardInput();
+  }
 
   if (ArgumentCount() == 0 || parser.IsLongOptionExists("help") || parser.IsOptionExists("?")) {
     DisplayHelpAndExit(ExitCodeOK);
@@ -105,42 +111,68 @@ void TApp::ProcessOptions() {
     Orx::Console::WriteColoredTextLine("<color=white,black>" + LicenseName + "</color>");
     DisplayLicense();
     Terminate();
-  } else {
-    AppendFreeTextValues();
-    if (AppParams.Text.empty()) {
-      DisplayError("No input text was provided!");
-      ExitCode = ExitCodeOtherError;
-      Terminate();
-    }
+  } else if (!StreamInput) {
+    // A streamed input is followed by the free text values when it ends.
+    AppendFreeTextValues(AppParams.Text);
+    if (AppParams.Text.empty())
+      DisplayNoInputText();
   }
+}
+
+bool TApp::IsInformationalRun() {
+  TZnCmdLineParser& parser = *CmdLineParser;
+  return ArgumentCount() == 0 || parser.IsLongOptionExists("help") ||
+         parser.IsOptionExists("?") || parser.IsLongOptionExists("home") ||
+         parser.IsOptionExists("version") || parser.IsLongOptionExists("license");
+}
+
+bool TApp::AnyRuleSpansLines(const TTextColorsArray& rules) {
+  for (const TTextColorsRec& rule : rules)
+    if (rule.Text.find_first_of("\r\n") != std::string::npos)
+      return true;
+  return false;
+}
+
+void TApp::DisplayNoInputText() {
+  DisplayError("No input text was provided!");
+  ExitCode = ExitCodeOtherError;
+  Terminate();
 }
 
 void TApp::ReadStandardInput() {
-  Orx::TInStream in(Orx::PlatformStdInSource());
-  while (!in.Eof()) {
-    AppParams.Text += in.ReadLine();
-    AppParams.Text += "\r\n";
-  }
+  // Large blocks: piped logs may be hundreds of megabytes.
+  constexpr std::size_t InputBlockSize = 1024 * 1024;
+  Orx::TInStream in(Orx::PlatformStdInSource(), InputBlockSize);
+  in.AppendAllLines(AppParams.Text, "\r\n");
 }
 
-void TApp::AppendFreeTextValues() {
+void TApp::AppendFreeTextValues(std::string& text) {
   TZnCmdLineParser& parser = *CmdLineParser;
   for (std::int32_t i = 0; i < parser.UnknownParamCount(); ++i)
-    AppParams.Text += TrimQuotes(parser.GetUnknownParam(i).Param, '"');
+    text += TrimQuotes(parser.GetUnknownParam(i).Param, '"');
 }
 
 void TApp::PerformMainAction() {
-  if (Terminated || AppParams.Text.empty())
+  if (Terminated || (!StreamInput && AppParams.Text.empty()))
     return;
+  if (!OptionRulesValid) {
+    DisplayError("Invalid value for the \"-s\" option: " + InvalidCaseValue);
+    DisplayTryHelp();
+    ExitCode = ExitCodeSyntaxError;
+    Terminate();
+    return;
+  }
   TTextColorsArray rules;
   if (AppParams.LogColors)
     rules = LogWordPresets;
-  if (!AppendOptionRules(rules) || Terminated)
-    return;
-  WriteHighlighted(rules);
+  rules.insert(rules.end(), OptionRules.begin(), OptionRules.end());
+  if (StreamInput)
+    StreamHighlighted(rules);
+  else
+    WriteHighlighted(rules);
 }
 
-bool TApp::AppendOptionRules(TTextColorsArray& rules) {
+bool TApp::CollectOptionRules(TTextColorsArray& rules, std::string& invalidCaseValue) {
   TZnCmdLineParser& parser = *CmdLineParser;
   std::string colors = DefaultHighlightColors;
   std::uint32_t caseMode = CaseInsensitiveMode;
@@ -159,10 +191,8 @@ bool TApp::AppendOptionRules(TTextColorsArray& rules) {
       } else if (param.Value == "0") {
         caseMode = CaseInsensitiveMode;
       } else {
-        DisplayError("Invalid value for the \"-s\" option: " + param.Value);
-        DisplayTryHelp();
-        ExitCode = ExitCodeSyntaxError;
-        Terminate();
+        // The walk stops here; the rules gathered so far are dropped with the run.
+        invalidCaseValue = param.Value;
         return false;
       }
     }
@@ -170,15 +200,46 @@ bool TApp::AppendOptionRules(TTextColorsArray& rules) {
   return true;
 }
 
-void TApp::WriteHighlighted(const TTextColorsArray& rules) {
-  Orx::Console::ColorParser::TConColorParser engine;
+void TApp::SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
+                       const TTextColorsArray& rules) {
   engine.CaseSensitive = false;
-  // The text is not needed here any more; moving it saves a copy of what may be a huge input.
-  engine.SetText(std::move(AppParams.Text));
   for (const TTextColorsRec& rule : rules)
     engine.AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
-  engine.Parse();
-  engine.WriteText();
+}
+
+void TApp::StreamHighlighted(const TTextColorsArray& rules) {
+  // No rule spans a line end, so the text can be highlighted line by line: each batch of the
+  // lines that have arrived is written and flushed before more input is awaited. Colour
+  // sequences depend only on the colours of the bytes, so the bytes are those of the whole text.
+  Orx::Console::ColorParser::TConColorParser engine;
+  SetUpEngine(engine, rules);
+  constexpr std::size_t InputBlockSize = 1024 * 1024;
+  Orx::TInStream in(Orx::PlatformStdInSource(), InputBlockSize);
+  std::string batch;
+  bool anyText = false;
+  for (bool more = true; more;) {
+    batch.clear();
+    more = in.AppendArrivedLines(batch, "\r\n");
+    if (!more)
+      AppendFreeTextValues(batch);
+    if (batch.empty())
+      continue;
+    anyText = true;
+    engine.SetText(batch);
+    engine.ParseAndWriteText();
+  }
+  if (!anyText)
+    DisplayNoInputText();
+}
+
+void TApp::WriteHighlighted(const TTextColorsArray& rules) {
+  Orx::Console::ColorParser::TConColorParser engine;
+  SetUpEngine(engine, rules);
+  // The text is not needed here any more; moving it saves a copy of what may be a huge input.
+  engine.SetText(std::move(AppParams.Text));
+  // Parse and WriteText in one pass: the same bytes, written while the search goes on, and no
+  // segment kept.
+  engine.ParseAndWriteText();
 }
 
 void TApp::DisplayHelpAndExit(std::int32_t exitCode) {

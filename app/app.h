@@ -9,6 +9,10 @@
 
 #include "consoleapp/console_app.h"
 
+namespace Orx::Console::ColorParser {
+class TConColorParser;
+}
+
 namespace GMK::App {
 
 inline constexpr std::int32_t ExitCodeOK = 0;
@@ -53,11 +57,26 @@ public:
 
 private:
   void ReadStandardInput();
-  void AppendFreeTextValues();
+  void AppendFreeTextValues(std::string& text);
+  /// True when the run shows the help, the version or the license or opens the home page.
+  bool IsInformationalRun();
+  static bool AnyRuleSpansLines(const TTextColorsArray& rules);
+  void DisplayNoInputText();
   /// Appends one rule per -t, in command-line order, with the -c and -s in force before it.
-  /// Ends the run and returns false on an invalid -s value.
-  bool AppendOptionRules(TTextColorsArray& rules);
+  /// Returns false on an invalid -s value, which it hands back.
+  bool CollectOptionRules(TTextColorsArray& rules, std::string& invalidCaseValue);
+  static void SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
+                          const TTextColorsArray& rules);
+  /// Highlights piped input batch by batch as its lines arrive, then the free text values.
+  void StreamHighlighted(const TTextColorsArray& rules);
   void WriteHighlighted(const TTextColorsArray& rules);
+
+  /// Found before the input is read: the rules of -t, -c and -s, or the invalid -s value.
+  TTextColorsArray OptionRules;
+  bool OptionRulesValid = true;
+  std::string InvalidCaseValue;
+  /// Piped input is highlighted as it arrives instead of being gathered first.
+  bool StreamInput = false;
 };
 
 /// The global application object, set by the program entry while it exists.

@@ -1,0 +1,41 @@
+#pragma once
+// A program under test that the test talks to while it runs: standard input is a pipe the test
+// writes to piece by piece, standard output a raw pseudo-terminal the test reads as it goes.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace Orx::Testing {
+
+class TInteractiveProcess {
+public:
+  /// Starts program with args (program name not included).
+  TInteractiveProcess(const std::string& program, const std::vector<std::string>& args);
+  ~TInteractiveProcess();
+  TInteractiveProcess(const TInteractiveProcess&) = delete;
+  TInteractiveProcess& operator=(const TInteractiveProcess&) = delete;
+
+  /// Writes bytes to the program's standard input.
+  void WriteInput(const std::string& bytes);
+  /// Closes the program's standard input: the end of the input.
+  void CloseInput();
+  /// Reads output until everything read so far ends with expected, or until timeoutMs pass
+  /// without that. Returns whether it arrived; Output() holds what was read either way.
+  bool WaitForOutputEnding(const std::string& expected, int timeoutMs);
+  /// Reads the rest of the output and waits for the program; returns its exit code.
+  int Finish();
+
+  const std::string& Output() const { return Output_; }
+
+private:
+  bool ReadSome(int timeoutMs);
+
+  pid_t Pid = -1;
+  int Master = -1;
+  int Input = -1;
+  std::string Output_;
+};
+
+} // namespace Orx::Testing
