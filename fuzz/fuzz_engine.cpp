@@ -1,0 +1,276 @@
+// Fuzz target: the highlight engine through its public operations, with random texts and search
+// items, against a naive model that paints the text byte by byte. Checks that the segments joined
+// give the text, that no two neighbouring segments share their colours, that every byte carries
+// the model's colours, and that WriteText, through the fake console, shows every byte of the text
+// in those colours and leaves the console in its start-up colours.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_state.h"
+#include "engine/color_parser.h"
+#include "fuzz/console_replay.h"
+#include "fuzz/fuzz_check.h"
+#include "support/std_out.h"
+#include "support/upper_case.h"
+#include "tests/fakes/fake_console.h"
+
+namespace {
+
+using Orx::Console::NoColor;
+using Orx::Console::TColor;
+using Orx::Console::ColorParser::TConColorParser;
+using Orx::Console::ColorParser::TConParTextRec;
+using Orx::Fuzz::Escaped;
+
+struct TItem {
+  std::string Text;
+  TColor Fg = NoColor;
+  TColor Bg = NoColor;
+  std::uint32_t CaseMode = 0;
+};
+
+struct TSegment {
+  std::string Text;
+  TColor Fg = NoColor;
+  TColor Bg = NoColor;
+};
+
+// Mostly console colours, often NoColor, now and then a byte that is neither.
+TColor ConsumeColor(FuzzedDataProvider& input) {
+  const auto value = input.ConsumeIntegral<std::uint8_t>();
+  if (value < 128)
+    return static_cast<TColor>(value % 16);
+  return value < 224 ? NoColor : value;
+}
+
+// A piece of the text, as it stands or with its ASCII case turned round, so that items match;
+// or bytes of their own.
+std::string ConsumeItemText(FuzzedDataProvider& input, const std::string& text) {
+  const int how = input.ConsumeIntegralInRange(0, 2);
+  if (how == 0 || text.empty())
+    return input.ConsumeRandomLengthString(12);
+  const std::size_t from = input.ConsumeIntegralInRange<std::size_t>(0, text.size() - 1);
+  const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 16);
+  std::string piece = text.substr(from, length);
+  if (how == 2)
+    for (char& ch : piece)
+      if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
+        ch = static_cast<char>(ch ^ 0x20);
+  return piece;
+}
+
+// The engine's rules at their plainest: every item in turn, each match starting after the end of
+// the item's previous one, painting both colours of every byte it covers.
+std::vector<TSegment> ModelSegments(const std::string& text, const std::vector<TItem>& items,
+                                    bool caseSensitive, TColor defaultFg, TColor defaultBg) {
+  const std::string upper = Orx::UpperCase(text);
+  std::vector<TColor> fg(text.size(), defaultFg), bg(text.size(), defaultBg);
+  for (const TItem& item : items) {
+    if (item.Text.empty())
+      continue;
+    const bool sensitive = item.CaseMode == 1 || (item.CaseMode != 2 && caseSensitive);
+    const std::string& where = sensitive ? text : upper;
+    const std::string what = sensitive ? item.Text : Orx::UpperCase(item.Text);
+    std::size_t pos = 0;
+    while (pos + what.size() <= where.size()) {
+      if (where.compare(pos, what.size(), what) != 0) {
+        ++pos;
+        continue;
+      }
+      for (std::size_t i = pos; i < pos + what.size(); ++i) {
+        fg[i] = item.Fg;
+        bg[i] = item.Bg;
+      }
+      pos += what.size();
+    }
+  }
+  std::vector<TSegment> segments;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (segments.empty() || segments.back().Fg != fg[i] || segments.back().Bg != bg[i])
+      segments.push_back({std::string(), fg[i], bg[i]});
+    segments.back().Text += text[i];
+  }
+  return segments;
+}
+
+std::string Describe(const std::string& text, const std::vector<TItem>& items) {
+  std::string result = "text \"" + Escaped(text) + "\"";
+  for (const TItem& item : items)
+    result += "\n  item \"" + Escaped(item.Text) + "\" " + std::to_string(item.Fg) + "," +
+              std::to_string(item.Bg) + " case " + std::to_string(item.CaseMode);
+  return result;
+}
+
+std::string Describe(const std::vector<TConParTextRec>& segments) {
+  std::string result;
+  for (const TConParTextRec& segment : segments)
+    result += "\n  segment \"" + Escaped(segment.Text) + "\" " + std::to_string(segment.FgColor) +
+              "," + std::to_string(segment.BgColor);
+  return result;
+}
+
+struct TRig {
+  Orx::TStringSink Sink;
+  Orx::TOutStream Stream{Sink};
+  Orx::Testing::TFakeConsole Fake{Stream, Sink};
+};
+
+template <typename TContext>
+void CheckWritten(const TRig& rig, const std::vector<TSegment>& model, std::uint16_t startup,
+                  bool console, const TContext& context) {
+  std::string text;
+  for (const TSegment& segment : model)
+    text += segment.Text;
+  if (!console) {
+    FUZZ_CHECK(rig.Sink.Data == text, context() + "\nwritten \"" + Escaped(rig.Sink.Data) + "\"");
+    return;
+  }
+  const Orx::Fuzz::TShownText shown = Orx::Fuzz::ReplayConsole(rig.Sink.Data, startup);
+  FUZZ_CHECK(shown.Bytes == text, context() + "\nshown \"" + Escaped(shown.Bytes) + "\"");
+  std::size_t at = 0;
+  for (const TSegment& segment : model) {
+    // A bare line end goes out in the start-up colours.
+    const std::uint16_t want =
+        segment.Text == "\r\n" ? startup
+                               : Orx::Fuzz::ApplyColors(startup, segment.Fg, segment.Bg, NoColor);
+    for (std::size_t i = 0; i < segment.Text.size(); ++i, ++at)
+      FUZZ_CHECK(shown.Attrs[at] == want, context() + "\nbyte " + std::to_string(at) +
+                                              " shown in " + std::to_string(shown.Attrs[at]) +
+                                              ", model " + std::to_string(want));
+  }
+  FUZZ_CHECK(shown.FinalAttr == startup,
+             context() + "\nthe console ends in " + std::to_string(shown.FinalAttr));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::string text = input.ConsumeRandomLengthString(4096);
+  for (char& ch : text)
+    if (ch == '{')
+      ch = '['; // keeps the fake console's "{XX}" marks unambiguous
+  // Now and then a text longer than the pieces of 16 KiB that the engine searches one by one, so
+  // that matches meet the edges of pieces as well.
+  const bool big = input.ConsumeIntegralInRange(0, 31) == 31 && !text.empty();
+  if (big) {
+    const std::string unit = text;
+    while (text.size() < 20 * 1024)
+      text += unit;
+  }
+  const bool caseSensitive = input.ConsumeBool();
+  // The fake console's records make colour changes slow; on a big text the colours of the
+  // segments are checked, and the written text only for its bytes.
+  const bool console = input.ConsumeBool() && !big;
+  const bool parseTwice = input.ConsumeBool();
+  const bool retext = input.ConsumeBool();
+  const auto splitChoice = input.ConsumeIntegral<std::uint16_t>();
+  const TColor defaultFg = input.ConsumeBool() ? ConsumeColor(input) : NoColor;
+  const TColor defaultBg = input.ConsumeBool() ? ConsumeColor(input) : NoColor;
+  const auto startup = static_cast<std::uint16_t>(input.ConsumeIntegral<std::uint8_t>());
+  std::vector<TItem> items(input.ConsumeIntegralInRange<std::size_t>(0, 8));
+  for (TItem& item : items) {
+    item.Text = ConsumeItemText(input, text);
+    item.Fg = ConsumeColor(input);
+    item.Bg = ConsumeColor(input);
+    item.CaseMode = input.ConsumeIntegralInRange<std::uint32_t>(0, 3);
+  }
+
+  TConColorParser engine;
+  engine.CaseSensitive = caseSensitive;
+  engine.DefaultFgColor = defaultFg;
+  engine.DefaultBgColor = defaultBg;
+  engine.SetText(text);
+  for (const TItem& item : items)
+    engine.AddHighlightedText(item.Text, item.Fg, item.Bg, item.CaseMode);
+  engine.Parse();
+  if (retext)
+    engine.SetText("another text"); // the segments found keep the text they were found in
+
+  const std::vector<TSegment> model =
+      ModelSegments(text, items, caseSensitive, defaultFg, defaultBg);
+  const auto context = [&] { return Describe(text, items) + Describe(engine.Segments()); };
+  const std::vector<TConParTextRec>& segments = engine.Segments();
+  FUZZ_CHECK(segments.size() == model.size(), context());
+  std::string joined;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const TConParTextRec& segment = segments[i];
+    joined += segment.Text;
+    FUZZ_CHECK(!segment.Text.empty() && segment.CaseMode == 0, context());
+    FUZZ_CHECK(i == 0 || segment.FgColor != segments[i - 1].FgColor ||
+                   segment.BgColor != segments[i - 1].BgColor,
+               context());
+    FUZZ_CHECK(segment.Text == model[i].Text && segment.FgColor == model[i].Fg &&
+                   segment.BgColor == model[i].Bg,
+               context() + "\nsegment " + std::to_string(i) + " differs from the model");
+  }
+  FUZZ_CHECK(joined == text, context());
+
+  if (parseTwice && !retext) {
+    engine.Parse(); // appends the same segments once more
+    FUZZ_CHECK(engine.Segments().size() == 2 * model.size(), context());
+    for (std::size_t i = 0; i < model.size(); ++i)
+      FUZZ_CHECK(engine.Segments()[model.size() + i].Text == model[i].Text, context());
+  }
+
+  static TRig rig;
+  rig.Sink.Data.clear();
+  rig.Fake.Calls.clear();
+  rig.Fake.AttributesSet.clear();
+  rig.Fake.OutputIsConsole = console;
+  rig.Fake.StartupAttr = startup;
+  Orx::SetStdOut(&rig.Stream);
+  Orx::Console::ResetConsoleModule();
+  Orx::Console::StartConsole(rig.Fake);
+  const auto where = [&] { return Describe(text, items); };
+  // Writing the segments does not depend on the length of the text.
+  if (!big) {
+    engine.WriteText();
+    rig.Stream.Flush();
+    std::vector<TSegment> written = model;
+    if (parseTwice && !retext)
+      written.insert(written.end(), model.begin(), model.end());
+    CheckWritten(rig, written, startup, console, where);
+  }
+
+  // The one-pass writer writes what Parse and WriteText write on an engine without segments.
+  if (!retext) {
+    rig.Stream.Flush();
+    rig.Sink.Data.clear();
+    engine.ParseAndWriteText();
+    rig.Stream.Flush();
+    CheckWritten(rig, model, startup, console, [&] { return where() + "\n(ParseAndWriteText)"; });
+  }
+
+  // Where no item holds a line break, the text may be highlighted in batches of whole lines, as
+  // the program does with a stream, and shows the same: one engine, a new text per batch.
+  bool lineBreakItem = false;
+  for (const TItem& item : items)
+    lineBreakItem = lineBreakItem || item.Text.find_first_of("\r\n") != std::string::npos;
+  const std::size_t split =
+      text.empty() ? std::string::npos : text.find('\n', splitChoice % text.size());
+  if (!lineBreakItem && defaultFg == NoColor && defaultBg == NoColor &&
+      split != std::string::npos) {
+    TConColorParser batches;
+    batches.CaseSensitive = caseSensitive;
+    for (const TItem& item : items)
+      batches.AddHighlightedText(item.Text, item.Fg, item.Bg, item.CaseMode);
+    rig.Stream.Flush();
+    rig.Sink.Data.clear();
+    batches.SetText(text.substr(0, split + 1));
+    batches.ParseAndWriteText();
+    batches.SetText(text.substr(split + 1));
+    batches.ParseAndWriteText();
+    rig.Stream.Flush();
+    CheckWritten(rig, model, startup, console, [&] {
+      return where() + "\n(in two batches, split after offset " + std::to_string(split) + ")";
+    });
+  }
+  return 0;
+}

@@ -1,0 +1,161 @@
+// Fuzz target: reading piped input line by line, with any bytes, any buffer size and a source that
+// hands them over in pieces of any size, as a pipe does. Both ways of reading must give what the
+// program's text is made of: every line followed by CR LF, whatever ended it (CR, LF or CR LF,
+// also when CR and LF arrive in different reads), up to a byte 26, and nothing lost.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "support/in_stream.h"
+
+namespace {
+
+using Orx::Fuzz::Escaped;
+
+// Hands the bytes over in pieces whose sizes a small generator picks from a seed.
+class TPiecewiseSource : public Orx::TByteSource {
+public:
+  TPiecewiseSource(std::string_view bytes, std::uint32_t seed, std::size_t maxPiece)
+      : Bytes(bytes), State(seed | 1), MaxPiece(maxPiece) {}
+
+  /// Bytes handed over so far, and how many reads asked for them.
+  std::size_t Delivered() const { return Pos; }
+  std::size_t Reads = 0;
+
+  std::size_t ReadSome(char* buffer, std::size_t capacity) override {
+    ++Reads;
+    State ^= State << 13;
+    State ^= State >> 17;
+    State ^= State << 5;
+    const std::size_t piece = 1 + State % MaxPiece;
+    const std::size_t n = std::min({capacity, piece, Bytes.size() - Pos});
+    std::memcpy(buffer, Bytes.data() + Pos, n);
+    Pos += n;
+    return n;
+  }
+
+private:
+  std::string_view Bytes;
+  std::size_t Pos = 0;
+  std::uint32_t State;
+  std::size_t MaxPiece;
+};
+
+std::string ModelText(std::string_view input) {
+  std::string text, line;
+  bool open = false;
+  for (std::size_t i = 0; i < input.size() && input[i] != '\x1a'; ++i) {
+    const char ch = input[i];
+    if (ch != '\r' && ch != '\n') {
+      line += ch;
+      open = true;
+      continue;
+    }
+    if (ch == '\r' && i + 1 < input.size() && input[i + 1] == '\n')
+      ++i;
+    text += line + "\r\n";
+    line.clear();
+    open = false;
+  }
+  if (open)
+    text += line + "\r\n";
+  return text;
+}
+
+// For every count of bytes that have arrived, the length of the text their complete lines give:
+// lines up to the last line end, or, once a byte 26 has arrived, everything before it. Each is a
+// prefix of the whole text.
+std::vector<std::size_t> ArrivedLengths(std::string_view input) {
+  std::vector<std::size_t> lengths(input.size() + 1, 0);
+  std::size_t done = 0, line = 0;
+  bool afterCr = false, stopped = false;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const char ch = input[i];
+    if (stopped) {
+    } else if (ch == '\x1a') {
+      stopped = true;
+      done += line > 0 ? line + 2 : 0;
+    } else if (ch == '\n' && afterCr) {
+      afterCr = false; // the second half of CR LF
+    } else if (ch == '\r' || ch == '\n') {
+      done += line + 2;
+      line = 0;
+      afterCr = ch == '\r';
+    } else {
+      ++line;
+      afterCr = false;
+    }
+    lengths[i + 1] = done;
+  }
+  return lengths;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const auto bufferSize = input.ConsumeIntegralInRange<std::size_t>(0, 70);
+  const auto maxPiece = input.ConsumeIntegralInRange<std::size_t>(1, 80);
+  const auto seed = input.ConsumeIntegral<std::uint32_t>();
+  const std::string bytes = input.ConsumeRemainingBytesAsString();
+  const std::string model = ModelText(bytes);
+  const auto where = [&](const std::string& got) {
+    return "buffer " + std::to_string(bufferSize) + ", pieces up to " + std::to_string(maxPiece) +
+           ", input \"" + Escaped(bytes) + "\"\ngot   \"" + Escaped(got) + "\"\nmodel \"" +
+           Escaped(model) + "\"";
+  };
+
+  {
+    TPiecewiseSource source(bytes, seed, maxPiece);
+    Orx::TInStream in(source, bufferSize);
+    std::string text;
+    while (!in.Eof()) {
+      text += in.ReadLine();
+      text += "\r\n";
+    }
+    FUZZ_CHECK(text == model, where(text) + "\n(ReadLine)");
+  }
+  {
+    TPiecewiseSource source(bytes, seed, maxPiece);
+    Orx::TInStream in(source, bufferSize);
+    std::string text = "kept";
+    in.AppendAllLines(text, "\r\n");
+    FUZZ_CHECK(text == "kept" + model, where(text) + "\n(AppendAllLines)");
+    FUZZ_CHECK(in.Eof(), where(text) + "\n(not at the end after AppendAllLines)");
+  }
+  {
+    // As the program reads a stream: each call takes what has arrived, reading at most once.
+    TPiecewiseSource source(bytes, seed, maxPiece);
+    Orx::TInStream in(source, bufferSize);
+    const std::vector<std::size_t> arrived = ArrivedLengths(bytes);
+    std::string text;
+    for (std::size_t calls = 0, checked = 0;; ++calls) {
+      FUZZ_CHECK(calls <= bytes.size() + 2, where(text) + "\n(AppendArrivedLines goes on forever)");
+      const std::size_t readsBefore = source.Reads;
+      const bool more = in.AppendArrivedLines(text, "\r\n");
+      FUZZ_CHECK(source.Reads <= readsBefore + 1, where(text) + "\n(read more than once)");
+      const std::size_t delivered = source.Delivered();
+      FUZZ_CHECK(more || delivered == bytes.size() || arrived[delivered] == model.size(),
+                 where(text) + "\n(ended early)");
+      const std::size_t expected = more ? arrived[delivered] : model.size();
+      FUZZ_CHECK(text.size() == expected &&
+                     text.compare(checked, std::string::npos, model, checked, expected - checked) ==
+                         0,
+                 where(text) + "\n(AppendArrivedLines after " + std::to_string(delivered) +
+                     " bytes: " + std::to_string(expected) + " bytes of the text expected)");
+      checked = expected;
+      if (!more)
+        break;
+    }
+    FUZZ_CHECK(text == model, where(text) + "\n(AppendArrivedLines)");
+  }
+  return 0;
+}
