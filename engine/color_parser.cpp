@@ -24,6 +24,10 @@ constexpr std::string_view LineEnd = "\r\n";
 /// a piece takes less time than a terminal takes to draw the output written before it (see
 /// TOutStream::DefaultBufferSize), so that search and output overlap.
 constexpr std::size_t PieceSize = 4 * 1024;
+/// Lines longer than this are searched in pieces of about this size (see PieceEnd).
+constexpr std::size_t LongLinePiece = 1024 * 1024;
+/// No piece is longer: offsets within a piece are 32-bit.
+constexpr std::size_t MaxPiece = std::size_t{1} << 30;
 
 /// Bytes past the end of an upper-cased piece that may be wrong: a UTF-8 character cut by the
 /// end of the copy is left as it is, and it is at most four bytes long.
@@ -344,12 +348,23 @@ private:
 
 /// Where the piece that starts at from ends: after the first line end at least PieceSize bytes
 /// on. Pieces end after an LF, so that the upper-casing of a piece starts where the upper-casing
-/// of the whole text would be at a character boundary too, whatever the character set.
+/// of the whole text would be at a character boundary too, whatever the character set. A line
+/// longer than LongLinePiece is cut after a byte below 0x40 instead, which is never part of a
+/// multi-byte character in UTF-8 or the double-byte code pages: the search keeps its scratch
+/// memory and its 32-bit offsets within a piece bounded. Only a line of MaxPiece bytes without
+/// any such byte is cut where it stands.
 std::size_t PieceEnd(std::string_view text, std::size_t from) {
   if (text.size() - from <= PieceSize)
     return text.size();
   const std::size_t lineEnd = text.find('\n', from + PieceSize - 1);
-  return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  const std::size_t pieceEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  if (pieceEnd - from <= LongLinePiece)
+    return pieceEnd;
+  const std::size_t stop = std::min(pieceEnd, from + MaxPiece);
+  for (std::size_t at = from + LongLinePiece - 1; at < stop; ++at)
+    if (static_cast<unsigned char>(text[at]) < 0x40)
+      return at + 1;
+  return stop;
 }
 
 /// Finds the segments of text for items and hands each to emit(offset, length, fg, bg, part), in

@@ -214,6 +214,19 @@ TEST(ColorParserLongText, CuttingTheTextChangesNoMatch) {
   }
 }
 
+TEST(ColorParserLongText, ALongLineWithoutLineFeedsIsSearchedInPiecesWithoutChange) {
+  // Lines over a megabyte are cut after a byte below 0x40 rather than after an LF; matches that
+  // cross such a cut, and case-insensitive ones around it, must come out as for the whole text.
+  const std::string text = Repeated("abc ERROR d\xC3\xBC" "f.", 300000); // ~5 MB, no LF
+  const std::vector<TItem> items = {
+      {"error d", 14, NoColor, 2}, {". abc", 12, 1, 1}, {"\xC3\xBC" "F", 10, NoColor, 2}};
+  TConColorParser parser;
+  Prepared(parser, text, items).Parse();
+  const std::vector<TSeg> expected = WholeTextSegments(text, items, false, NoColor, NoColor);
+  ASSERT_GT(expected.size(), 100000u);
+  EXPECT_EQ(SegmentsOf(parser), expected);
+}
+
 TEST(ColorParserLongText, UpperCasesEveryCharacterWhole) {
   // A text without line feeds is searched in one piece: cut anywhere, a piece could start in
   // the middle of a character, whose second byte would then stay as it is ("\xBC") where the
