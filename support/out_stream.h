@@ -30,10 +30,11 @@ public:
 class TOutStream {
 public:
   /// Small on purpose. A terminal takes little at a time: while the program works out its next
-  /// output, the terminal goes on drawing the last write only as long as that write lasts it,
-  /// so writes of a few tens of kilobytes keep it busy, and bigger ones leave it idle while the
-  /// program works (measured on a Linux pseudo-terminal: 64 KiB writes with work between them
-  /// took 10-25 % longer than 16 KiB ones). The call per write costs nothing next to that.
+  /// output, the terminal goes on drawing only what the last write left it, so small writes keep
+  /// it busy and big ones leave it idle while the program works. Measured on a Linux
+  /// pseudo-terminal with 3 ns of work per byte between writes: 4 KiB writes took no longer than
+  /// writing without any work, 16 KiB ones 30 % longer, 128 KiB ones 60 %; the call per write
+  /// costs little next to that.
   static constexpr std::size_t DefaultBufferSize = 4 * 1024;
 
   explicit TOutStream(TByteSink& sink, std::size_t bufferSize = DefaultBufferSize);
