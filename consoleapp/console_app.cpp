@@ -21,6 +21,14 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view placehol
   return Strings::ReplaceAll(text, placeholder, value, true);
 }
 
+/// Without colours the text goes out as it stands, markup included, with one line end.
+void WriteUncolored(std::string_view text) {
+  TOutStream& out = StdOut();
+  out.Write(text);
+  out.WriteLineEnd();
+  out.Flush();
+}
+
 std::string TwoDigits(std::int32_t number) {
   return Strings::PadLeft(std::to_string(number), 2, '0');
 }
@@ -92,9 +100,7 @@ void TZnConsoleApp::GoToHomePage() { GoToUrl(HomePage); }
 void TZnConsoleApp::DisplayText(std::string_view text) {
   TOutStream& out = StdOut();
   if (!UseColors) {
-    out.Write(text);
-    out.WriteLineEnd();
-    out.Flush();
+    WriteUncolored(text);
     return;
   }
   Strings::TStringArray lines;
@@ -113,9 +119,7 @@ void TZnConsoleApp::DisplayText(std::string_view text) {
 void TZnConsoleApp::DisplayTextInColors(std::string_view text, TConsoleColors colors) {
   TOutStream& out = StdOut();
   if (!UseColors) {
-    out.Write(text);
-    out.WriteLineEnd();
-    out.Flush();
+    WriteUncolored(text);
     return;
   }
   Strings::TStringArray lines;
