@@ -169,38 +169,35 @@ void TZnCmdLineParser::RegisterOption(std::string_view shortName, std::string_vi
 void TZnCmdLineParser::RegisterShortOption(std::string_view shortName, TClpValueType valueType,
                                            bool flag, bool hidden, std::string_view description,
                                            std::string_view valueName, std::string_view group) {
-  // Looks among the long names too, so that a short name can be added to a long-only option.
-  std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(shortName);
-  const bool isNew = index < 0;
-  if (isNew)
-    index = AppendOption();
-  TClpOption& option = Options_[static_cast<std::size_t>(index)];
+  TClpOption& option = RegisterOneName(shortName, ontShort, ontLong);
   option.ShortName = shortName;
   ApplySettings(option, valueType, flag, hidden, description, valueName, group);
-  if (isNew)
-    option.NameType = ontShort;
-  else if (option.NameType == ontLong)
-    option.NameType = ontShortAndLong;
-  else if (option.NameType != ontShortAndLong)
-    option.NameType = ontShort;
 }
 
 void TZnCmdLineParser::RegisterLongOption(std::string_view longName, TClpValueType valueType,
                                           bool flag, bool hidden, std::string_view description,
                                           std::string_view valueName, std::string_view group) {
-  std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(longName);
+  TClpOption& option = RegisterOneName(longName, ontLong, ontShort);
+  option.LongName = longName;
+  ApplySettings(option, valueType, flag, hidden, description, valueName, group);
+}
+
+TClpOption& TZnCmdLineParser::RegisterOneName(std::string_view name, TClpOptionNameType own,
+                                              TClpOptionNameType other) {
+  // Looks among both kinds of names, so that a short name can be added to a long-only option
+  // and the other way round.
+  std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
   const bool isNew = index < 0;
   if (isNew)
     index = AppendOption();
   TClpOption& option = Options_[static_cast<std::size_t>(index)];
-  option.LongName = longName;
-  ApplySettings(option, valueType, flag, hidden, description, valueName, group);
   if (isNew)
-    option.NameType = ontLong;
-  else if (option.NameType == ontShort)
+    option.NameType = own;
+  else if (option.NameType == other)
     option.NameType = ontShortAndLong;
   else if (option.NameType != ontShortAndLong)
-    option.NameType = ontLong;
+    option.NameType = own;
+  return option;
 }
 
 void TZnCmdLineParser::AddCommand(const TClpCommand& command) {

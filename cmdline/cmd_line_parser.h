@@ -283,6 +283,10 @@ private:
   void BuildArgv();
   void ReadSource();
   std::int32_t AppendOption();
+  /// The record that RegisterShortOption (own: ontShort) or RegisterLongOption (own: ontLong)
+  /// fills: found by name or appended, with its NameType brought up to date.
+  TClpOption& RegisterOneName(std::string_view name, TClpOptionNameType own,
+                              TClpOptionNameType other);
   std::int32_t FindOptionIn(std::string TClpOption::*name, std::string_view value) const;
 
   void PrepareParams();
