@@ -1,13 +1,7 @@
 // Windows only: the console API. Colours are attributes of the console screen buffer, set out of
 // band beside the text, so the text written so far is flushed before every attribute change.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 
 #include "console/console_backend.h"
 #include "support/out_stream.h"

@@ -3,13 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 #include <shellapi.h>
 
 #include "consoleapp/process.h"

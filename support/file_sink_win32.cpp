@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 
 #include "support/errors.h"
 #include "support/std_out.h"
