@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -58,26 +59,54 @@ struct TMatch {
 };
 using TMatches = std::vector<TMatch>;
 
-/// True when the count bytes at a and b are equal. Search texts are short and most candidates
-/// differ in their first bytes: a plain loop beats a call to memcmp.
-bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t count) {
+/// ASCII upper-casing of one byte: what the upper-casing of a whole text does to an ASCII byte
+/// wherever it stands, where it keeps ASCII and the other bytes apart (AsciiCaseIsExact).
+constexpr unsigned char AsciiUpper(unsigned char byte) {
+  return static_cast<unsigned char>(byte - 'a') < 26u ? static_cast<unsigned char>(byte - 0x20)
+                                                      : byte;
+}
+
+/// A byte of the text as a search text of the set sees it: unchanged, or ASCII upper-cased.
+template <bool Fold> unsigned char Seen(unsigned char byte) {
+  if constexpr (Fold)
+    return AsciiUpper(byte);
+  else
+    return byte;
+}
+
+/// True when the count bytes of the text at text, as the set sees them, equal those at wanted.
+/// Search texts are short and most candidates differ in their first bytes: a plain loop beats a
+/// call to memcmp.
+template <bool Fold>
+bool SameBytes(const unsigned char* text, const unsigned char* wanted, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    if (a[i] != b[i])
+    if (Seen<Fold>(text[i]) != wanted[i])
       return false;
   return true;
 }
 
-/// The search texts of one byte domain (the text itself for case-sensitive items, its
-/// upper-cased form for the others), found in one pass. A 64 Ki-bit table of the first two
-/// bytes of every search text sorts out almost every position with one lookup (a search text of
-/// one byte marks every pair that starts with it); with few distinct starts, vector compares
-/// test sixteen positions at a time instead. Only the positions that pass are compared in full.
+/// The bit that tells an ASCII letter's cases apart. Setting it in every byte (letter or not)
+/// maps both cases of a letter to one value and never two bytes that ASCII upper-casing keeps
+/// apart to different values, so a filter on such bytes lets every match through.
+constexpr unsigned char CaseBit = 0x20;
+
+/// The search texts of one byte domain, found in one pass. The domain is the text itself for
+/// case-sensitive items and its upper-cased form for the others; with foldAscii, the search
+/// texts are ASCII and the upper-cased form is never made: the text's bytes are compared after
+/// ASCII upper-casing, which is what upper-casing does to them (AsciiCaseIsExact).
+///
+/// A 64 Ki-bit table of the first two bytes of every search text sorts out almost every position
+/// with one lookup (a search text of one byte marks every pair that starts with it); with few
+/// distinct starts, vector compares test sixteen positions at a time instead. Only the positions
+/// that pass are compared in full.
 ///
 /// The matches are those of searching each item on its own, each search starting right after
 /// the item's previous match: positions are visited in text order, and a match of an item is
 /// taken only where it starts at or after the end of the item's last one.
 class TNeedleSet {
 public:
+  explicit TNeedleSet(bool foldAscii = false) : FoldAscii(foldAscii) {}
+
   void Add(std::string bytes, std::uint32_t item) {
     MaxLength = std::max(MaxLength, bytes.size());
     const auto second = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
@@ -101,15 +130,13 @@ public:
       FirstByteStart[i] += FirstByteStart[i - 1];
     PairBits.fill(0);
     for (const TNeedle& needle : Needles) {
+      const auto first = static_cast<unsigned char>(needle.Bytes[0]);
       if (needle.Bytes.size() >= 2) {
-        MarkPair(needle.Bytes.data());
+        MarkPair(first, needle.Second);
         continue;
       }
-      char pair[2] = {needle.Bytes[0], 0};
-      for (int second = 0; second < 256; ++second) {
-        pair[1] = static_cast<char>(second);
-        MarkPair(pair);
-      }
+      for (int second = 0; second < 256; ++second)
+        MarkPair(first, static_cast<unsigned char>(second));
     }
     PrepareVectorFilter();
   }
@@ -120,6 +147,22 @@ public:
   /// offset where its next match may start.
   void FindMatches(const char* data, std::size_t base, std::size_t from, std::size_t to,
                    std::size_t limit, std::vector<std::size_t>& nextFree, TMatches& out) {
+    if (FoldAscii)
+      FindMatchesIn<true>(data, base, from, to, limit, nextFree, out);
+    else
+      FindMatchesIn<false>(data, base, from, to, limit, nextFree, out);
+  }
+
+private:
+  struct TNeedle {
+    std::string Bytes;
+    std::uint32_t Item;
+    unsigned char Second; // Bytes[1], or 0 for a search text of one byte
+  };
+
+  template <bool Fold>
+  void FindMatchesIn(const char* data, std::size_t base, std::size_t from, std::size_t to,
+                     std::size_t limit, std::vector<std::size_t>& nextFree, TMatches& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data) + (from - base);
     // Positions whose two-byte key lies inside the data; the last byte of the text can only
     // start a one-byte search text and is looked at on its own.
@@ -130,20 +173,21 @@ public:
       const std::size_t count =
           CollectCandidates(bytes + block, std::min(CandidateBlock, pairCount - block));
       for (std::size_t i = 0; i < count; ++i)
-        TryAt(bytes + block + Candidates[i], from + block + Candidates[i], limit, nextFree, out);
+        TryAt<Fold>(bytes + block + Candidates[i], from + block + Candidates[i], limit,
+                    nextFree, out);
     }
     if (from + pairCount < to)
-      TryAt(bytes + pairCount, from + pairCount, limit, nextFree, out);
+      TryAt<Fold>(bytes + pairCount, from + pairCount, limit, nextFree, out);
   }
 
-private:
-  struct TNeedle {
-    std::string Bytes;
-    std::uint32_t Item;
-    unsigned char Second; // Bytes[1], or 0 for a search text of one byte
-  };
+  /// The filter value of a byte: the byte, or with foldAscii the byte with CaseBit set.
+  unsigned char FilterByte(unsigned char byte) const {
+    return FoldAscii ? static_cast<unsigned char>(byte | CaseBit) : byte;
+  }
 
-  void MarkPair(const char* pair) {
+  void MarkPair(unsigned char first, unsigned char second) {
+    const char pair[2] = {static_cast<char>(FilterByte(first)),
+                          static_cast<char>(FilterByte(second))};
     std::uint16_t key;
     std::memcpy(&key, pair, sizeof key); // the same load as the search: byte order cancels out
     PairBits[key >> 6] |= std::uint64_t{1} << (key & 63);
@@ -157,9 +201,11 @@ private:
     std::uint32_t* candidates = Candidates.data();
     std::size_t found = 0;
     std::size_t i = CollectWithVectors(bytes, count, candidates, found);
+    const std::uint16_t keyFold = FoldAscii ? CaseBit * 0x0101u : 0;
     for (; i < count; ++i) {
       std::uint16_t key;
       std::memcpy(&key, bytes + i, sizeof key);
+      key |= keyFold;
       candidates[found] = static_cast<std::uint32_t>(i);
       found += (PairBits[key >> 6] >> (key & 63)) & 1u;
     }
@@ -174,25 +220,27 @@ private:
 
   void PrepareVectorFilter() {
     PairCount = SingleCount = 0;
+    VectorFold = _mm_set1_epi8(static_cast<char>(FoldAscii ? CaseBit : 0));
     std::vector<bool> seenPair(65536), seenSingle(256);
     for (const TNeedle& needle : Needles) {
-      const auto first = static_cast<unsigned char>(needle.Bytes[0]);
+      const unsigned char first = FilterByte(static_cast<unsigned char>(needle.Bytes[0]));
       if (needle.Bytes.size() == 1) {
         if (seenSingle[first])
           continue;
         seenSingle[first] = true;
         if (SingleCount < MaxVectorStarts)
-          Singles[SingleCount] = _mm_set1_epi8(needle.Bytes[0]);
+          Singles[SingleCount] = _mm_set1_epi8(static_cast<char>(first));
         ++SingleCount;
         continue;
       }
-      const std::size_t pair = first << 8 | needle.Second;
+      const unsigned char second = FilterByte(needle.Second);
+      const std::size_t pair = first << 8 | second;
       if (seenPair[pair])
         continue;
       seenPair[pair] = true;
       if (PairCount < MaxVectorStarts) {
-        PairFirsts[PairCount] = _mm_set1_epi8(needle.Bytes[0]);
-        PairSeconds[PairCount] = _mm_set1_epi8(needle.Bytes[1]);
+        PairFirsts[PairCount] = _mm_set1_epi8(static_cast<char>(first));
+        PairSeconds[PairCount] = _mm_set1_epi8(static_cast<char>(second));
       }
       ++PairCount;
     }
@@ -208,8 +256,10 @@ private:
       return 0;
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+      const __m128i here = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), VectorFold);
+      const __m128i next = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1)), VectorFold);
       __m128i hits = _mm_setzero_si128();
       for (std::size_t k = 0; k < PairCount; ++k)
         hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, PairFirsts[k]),
@@ -226,6 +276,7 @@ private:
   __m128i PairFirsts[MaxVectorStarts];
   __m128i PairSeconds[MaxVectorStarts];
   __m128i Singles[MaxVectorStarts];
+  __m128i VectorFold;
   std::size_t PairCount = 0;
   std::size_t SingleCount = 0;
 #else
@@ -236,17 +287,19 @@ private:
   }
 #endif
 
+  template <bool Fold>
   void TryAt(const unsigned char* at, std::size_t offset, std::size_t limit,
              std::vector<std::size_t>& nextFree, TMatches& out) const {
-    const std::uint32_t first = FirstByteStart[at[0]], last = FirstByteStart[at[0] + 1u];
+    const unsigned char head = Seen<Fold>(at[0]);
+    const std::uint32_t first = FirstByteStart[head], last = FirstByteStart[head + 1u];
     for (std::uint32_t i = first; i < last; ++i) {
       const TNeedle& needle = Needles[i];
       const std::size_t length = needle.Bytes.size();
       // Cheapest and most often failing first: the second byte, kept with the needle.
-      if (length > limit - offset || (length > 1 && at[1] != needle.Second))
+      if (length > limit - offset || (length > 1 && Seen<Fold>(at[1]) != needle.Second))
         continue;
       const auto* wanted = reinterpret_cast<const unsigned char*>(needle.Bytes.data());
-      if (!SameBytes(at + 2, wanted + 2, length < 2 ? 0 : length - 2) ||
+      if (!SameBytes<Fold>(at + 2, wanted + 2, length < 2 ? 0 : length - 2) ||
           offset < nextFree[needle.Item])
         continue;
       out.push_back({offset, offset + length, needle.Item});
@@ -254,13 +307,14 @@ private:
     }
   }
 
+  bool FoldAscii;
   std::vector<TNeedle> Needles;
   std::size_t MaxLength = 0;
   std::array<std::uint32_t, 257> FirstByteStart{};
   /// 1 where a search text starts with the two bytes of the index (as one 16-bit load reads
-  /// them); one byte per entry, so that a lookup needs no shift.
+  /// them, after FilterByte).
   std::array<std::uint64_t, 1024> PairBits{};
-  static constexpr std::size_t CandidateBlock = 64 * 1024;
+  static constexpr std::size_t CandidateBlock = 8 * 1024;
   /// Scratch of CollectCandidates, kept from block to block.
   std::vector<std::uint32_t> Candidates;
 };
@@ -278,8 +332,8 @@ enum class TRunPart {
 /// starts and ends of matches can change the colours, so no byte is looked at.
 class TRunCutter {
 public:
-  TRunCutter(TColorCode defaultCode, std::vector<TColorCode> itemCodes)
-      : DefaultCode(defaultCode), ItemCodes(std::move(itemCodes)), RunCode(defaultCode) {}
+  TRunCutter(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes)
+      : DefaultCode(defaultCode), ItemCodes(itemCodes), RunCode(defaultCode) {}
 
   /// Takes the matches that start before end (in order of their starts, after those of earlier
   /// calls) and emits every run that ends before end; the open run goes on.
@@ -339,7 +393,7 @@ private:
   }
 
   TColorCode DefaultCode;
-  std::vector<TColorCode> ItemCodes;
+  const std::vector<TColorCode>& ItemCodes;
   TMatches Active; // the matches covering the current position; at most one per item
   std::size_t RunStart = 0;
   std::size_t RunSent = 0; // RunStart: nothing of the open run emitted yet
@@ -367,57 +421,106 @@ std::size_t PieceEnd(std::string_view text, std::size_t from) {
   return stop;
 }
 
-/// Finds the segments of text for items and hands each to emit(offset, length, fg, bg, part), in
-/// text order: the same segments as painting every item's matches over the text in item order
-/// and cutting it into runs of equal colours. With sendOpenRuns, the segment still open at the
-/// end of each piece is handed over in parts as it grows (see TRunPart), so that a writer keeps
-/// writing through a long stretch of one colour; otherwise every segment comes whole.
-template <typename TEmit>
-void ScanSegments(std::string_view text, const TConParTextArray& items, bool caseSensitive,
-                  TColorCode defaultCode, bool sendOpenRuns, TEmit emit) {
-  TNeedleSet exact, folded;
-  std::vector<TColorCode> itemCodes;
-  itemCodes.reserve(items.size());
-  for (std::uint32_t i = 0; i < items.size(); ++i) {
-    const TConParTextRec& item = items[i];
-    itemCodes.push_back(CodeOf(item.FgColor, item.BgColor));
-    if (IsCaseSensitive(item.CaseMode, caseSensitive))
-      exact.Add(item.Text, i);
-    else
-      folded.Add(UpperCase(item.Text), i); // upper-cased once, as it is searched in upper case
-  }
-  exact.Prepare();
-  folded.Prepare();
+} // namespace
 
-  TRunCutter cutter(defaultCode, std::move(itemCodes));
-  std::vector<std::size_t> nextFree(items.size(), 0);
-  TMatches matches;
-  std::string upper;
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = PieceEnd(text, from);
-    matches.clear();
-    if (!exact.Empty())
-      exact.FindMatches(text.data(), 0, from, to, text.size(), nextFree, matches);
-    const std::size_t exactCount = matches.size();
-    if (!folded.Empty()) {
-      // The upper-cased copy reaches far enough past the piece for every match that starts in
-      // it, and past the bytes that a cut character may have left wrong.
-      const std::size_t limit =
-          std::min(text.size(), to + folded.LongestNeedle() + UpperCaseCutSlack);
-      upper.assign(text.data() + from, limit - from);
-      UpperCaseInPlace(upper.data(), upper.size());
-      folded.FindMatches(upper.data(), from, from, to, limit, nextFree, matches);
+/// What a search needs besides the text: the search texts of both byte domains with their
+/// tables, the colours of every item, and scratch memory. Built once for a set of items, so
+/// that an engine fed text after text (streamed input) does not build it for every batch.
+class TConColorParser::TSearchPlan {
+public:
+  TSearchPlan(const TConParTextArray& items, bool caseSensitive)
+      : ItemCount(items.size()), CaseSensitive(caseSensitive), AsciiFolded(true) {
+    ItemCodes.reserve(items.size());
+    const bool asciiCaseIsExact = AsciiCaseIsExact();
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+      const TConParTextRec& item = items[i];
+      ItemCodes.push_back(CodeOf(item.FgColor, item.BgColor));
+      if (IsCaseSensitive(item.CaseMode, caseSensitive))
+        Exact.Add(item.Text, i);
+      else if (asciiCaseIsExact && IsAscii(item.Text))
+        AsciiFolded.Add(UpperCase(item.Text), i);
+      else
+        Folded.Add(UpperCase(item.Text), i); // upper-cased once, as it is searched in upper case
     }
-    const auto byStart = [](const TMatch& a, const TMatch& b) { return a.Start < b.Start; };
-    std::inplace_merge(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(exactCount),
-                       matches.end(), byStart);
-    cutter.Advance(matches, to, emit);
-    if (sendOpenRuns)
-      cutter.SendOpenRun(to, emit);
-    from = to;
+    Exact.Prepare();
+    AsciiFolded.Prepare();
+    Folded.Prepare();
   }
-  cutter.Finish(text.size(), emit);
-}
+
+  /// True when the plan was built for these items under this case rule. Items are only ever
+  /// appended or cleared, so their number tells whether they changed.
+  bool Fits(const TConParTextArray& items, bool caseSensitive) const {
+    return items.size() == ItemCount && caseSensitive == CaseSensitive;
+  }
+
+  /// Finds the segments of text and hands each to emit(offset, length, fg, bg, part), in text
+  /// order: the same segments as painting every item's matches over the text in item order and
+  /// cutting it into runs of equal colours. With sendOpenRuns, the segment still open at the end
+  /// of each piece is handed over in parts as it grows (see TRunPart), so that a writer keeps
+  /// writing through a long stretch of one colour; otherwise every segment comes whole.
+  template <typename TEmit>
+  void ScanSegments(std::string_view text, TColorCode defaultCode, bool sendOpenRuns,
+                    TEmit emit) {
+    TRunCutter cutter(defaultCode, ItemCodes);
+    NextFree.assign(ItemCount, 0);
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t to = PieceEnd(text, from);
+      Matches.clear();
+      if (!Exact.Empty())
+        Exact.FindMatches(text.data(), 0, from, to, text.size(), NextFree, Matches);
+      if (!AsciiFolded.Empty())
+        MergeMatches(Matches.size(), [&] {
+          AsciiFolded.FindMatches(text.data(), 0, from, to, text.size(), NextFree, Matches);
+        });
+      if (!Folded.Empty()) {
+        // The upper-cased copy reaches far enough past the piece for every match that starts
+        // in it, and past the bytes that a cut character may have left wrong.
+        const std::size_t limit =
+            std::min(text.size(), to + Folded.LongestNeedle() + UpperCaseCutSlack);
+        Upper.assign(text.data() + from, limit - from);
+        UpperCaseInPlace(Upper.data(), Upper.size());
+        MergeMatches(Matches.size(), [&] {
+          Folded.FindMatches(Upper.data(), from, from, to, limit, NextFree, Matches);
+        });
+      }
+      cutter.Advance(Matches, to, emit);
+      if (sendOpenRuns)
+        cutter.SendOpenRun(to, emit);
+      from = to;
+    }
+    cutter.Finish(text.size(), emit);
+  }
+
+private:
+  static bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  }
+
+  /// Runs find, which appends matches in order of their starts to those of the sets searched
+  /// before (in order too, the first count of Matches), and puts them all in order.
+  template <typename TFind> void MergeMatches(std::size_t count, TFind find) {
+    find();
+    if (count == 0 || count == Matches.size())
+      return;
+    const auto byStart = [](const TMatch& a, const TMatch& b) { return a.Start < b.Start; };
+    std::inplace_merge(Matches.begin(), Matches.begin() + static_cast<std::ptrdiff_t>(count),
+                       Matches.end(), byStart);
+  }
+
+  std::size_t ItemCount;
+  bool CaseSensitive;
+  std::vector<TColorCode> ItemCodes;
+  /// Case-sensitive items; case-insensitive ones with ASCII texts, searched without an
+  /// upper-cased copy; the other case-insensitive ones.
+  TNeedleSet Exact, AsciiFolded, Folded;
+  // Scratch, kept from text to text.
+  std::vector<std::size_t> NextFree;
+  TMatches Matches;
+  std::string Upper;
+};
+
+namespace {
 
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
@@ -456,6 +559,7 @@ void TConColorParser::Clear() {
   DefaultFgColor = NoColor;
   DefaultBgColor = NoColor;
   HighlightedTexts_.clear();
+  Plan_.reset();
   Segments_.clear();
   Ranges_.clear();
 }
@@ -466,11 +570,17 @@ void TConColorParser::SetText(std::string text) {
   Text_ = std::move(text);
 }
 
+std::string TConColorParser::TakeText() {
+  MaterialiseSegments();
+  return std::exchange(Text_, std::string());
+}
+
 void TConColorParser::AddHighlightedText(std::string_view text, TColor fgColor, TColor bgColor,
                                          std::uint32_t caseMode) {
   if (text.empty())
     return;
   HighlightedTexts_.push_back({std::string(text), fgColor, bgColor, caseMode});
+  Plan_.reset();
 }
 
 void TConColorParser::AddHighlightedText(std::string_view text, std::string_view colorSpec,
@@ -482,10 +592,15 @@ void TConColorParser::AddHighlightedText(std::string_view text, std::string_view
 }
 
 void TConColorParser::Parse() {
-  ScanSegments(Text_, HighlightedTexts_, CaseSensitive, CodeOf(DefaultFgColor, DefaultBgColor),
-               false,
-               [this](std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
+  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), false,
+                      [this](std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
                       TRunPart) { Ranges_.push_back({offset, length, fgColor, bgColor}); });
+}
+
+TConColorParser::TSearchPlan& TConColorParser::Plan() const {
+  if (Plan_ == nullptr || !Plan_->Fits(HighlightedTexts_, CaseSensitive))
+    Plan_ = std::make_unique<TSearchPlan>(HighlightedTexts_, CaseSensitive);
+  return *Plan_;
 }
 
 const TConParTextArray& TConColorParser::Segments() const {
@@ -523,9 +638,8 @@ void TConColorParser::ParseAndWriteText() const {
   const std::string_view text = Text_;
   // A segment in parts is written as WriteSegment writes it whole: the colours once, then its
   // bytes; the colour sequences depend only on the colours of the bytes, not on the pieces.
-  ScanSegments(text, HighlightedTexts_, CaseSensitive, CodeOf(DefaultFgColor, DefaultBgColor),
-               true,
-               [&out, text](std::size_t offset, std::size_t length, TColor fgColor,
+  Plan().ScanSegments(text, CodeOf(DefaultFgColor, DefaultBgColor), true,
+                      [&out, text](std::size_t offset, std::size_t length, TColor fgColor,
                             TColor bgColor, TRunPart part) {
                  const std::string_view bytes = text.substr(offset, length);
                  if (part == TRunPart::Whole)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ public:
   const std::string& Text() const { return Text_; }
   /// Stores the text; items and segments stay as they are.
   void SetText(std::string text);
+  /// Hands the text back and leaves the engine's empty, so that a caller that feeds text after
+  /// text can reuse one string's memory; segments found so far keep their texts.
+  std::string TakeText();
 
   /// Appends a search item; an empty text is dropped. Colours and case mode are not validated.
   void AddHighlightedText(std::string_view text, TColor fgColor, TColor bgColor,
@@ -83,11 +87,16 @@ private:
   /// Gives the segments kept as byte ranges their texts; before Text changes, and on request.
   void MaterialiseSegments() const;
 
+  /// The search tables for the current items and case rule, built when they are first needed.
+  class TSearchPlan;
+  TSearchPlan& Plan() const;
+
   TConParTextArray HighlightedTexts_;
   std::string Text_;
   /// Segments_ first, then Ranges_ (ranges of Text_), both in text order.
   mutable TConParTextArray Segments_;
   mutable std::vector<TSegmentRange> Ranges_;
+  mutable std::unique_ptr<TSearchPlan> Plan_;
 };
 
 } // namespace Orx::Console::ColorParser

@@ -82,14 +82,17 @@ std::vector<TSeg> SegmentsOf(const TConColorParser& parser) {
 
 /// Random texts of tens of kilobytes, so that they are searched in several pieces, made of
 /// tokens that upper-case in interesting ways: ASCII letters, line ends, "ü" and "Ü" (which
-/// differ in their second byte), "ß" (no upper-case form of its length) and a lone lead byte.
+/// differ in their second byte), "ß" (no upper-case form of its length), a lone lead byte, and
+/// signs that differ from other signs only in the bit that tells a letter's cases apart.
 class TTextMaker {
 public:
   explicit TTextMaker(std::uint32_t seed) : Random(seed) {}
 
   std::string Text(std::size_t tokens, bool withLineFeeds) {
-    static const std::vector<std::string> all = {"a", "b", "A", "B", " ", "\n", "\r",
-                                                 "\xC3\xBC", "\xC3\x9C", "\xC3\x9F", "\xC3"};
+    static const std::vector<std::string> all = {"a",        "b",        "A",        "B",
+                                                 " ",        "\n",       "\r",       "\xC3\xBC",
+                                                 "\xC3\x9C", "\xC3\x9F", "\xC3",     "@",
+                                                 "`",        "[",        "{"};
     std::string text;
     while (tokens-- > 0) {
       const std::string& token = all[Pick(all.size())];

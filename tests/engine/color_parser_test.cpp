@@ -294,6 +294,39 @@ TEST(ColorParserParse, ParseTwiceWithoutClearAppendsTheSegmentsAgain) {
   EXPECT_EQ(SegmentsOf(parser), twice);
 }
 
+TEST(ColorParserParse, EachParseSearchesForTheItemsAndCaseRuleOfTheMoment) {
+  // An engine fed text after text keeps what it prepared for the search; whatever changed in
+  // between must still count.
+  TConColorParser parser;
+  parser.AddHighlightedText("b", 12, NC, 0);
+  parser.SetText("abAB");
+  parser.Parse();
+  EXPECT_EQ(SegmentsOf(parser), (std::vector<TSeg>{{"a", NC, NC}, {"b", 12, NC},
+                                                   {"A", NC, NC}, {"B", 12, NC}}));
+  parser.Clear(); // as many items again, but other ones
+  parser.AddHighlightedText("a", 14, NC, 0);
+  parser.SetText("abAB");
+  parser.Parse();
+  EXPECT_EQ(SegmentsOf(parser), (std::vector<TSeg>{{"a", 14, NC}, {"b", NC, NC},
+                                                   {"A", 14, NC}, {"B", NC, NC}}));
+  parser.Clear();
+  parser.AddHighlightedText("a", 14, NC, 0);
+  parser.CaseSensitive = true;
+  parser.SetText("abAB");
+  parser.Parse();
+  EXPECT_EQ(SegmentsOf(parser), (std::vector<TSeg>{{"a", 14, NC}, {"bAB", NC, NC}}));
+  parser.Clear();
+  parser.CaseSensitive = true;
+  parser.AddHighlightedText("a", 14, NC, 0);
+  parser.SetText("ab");
+  parser.Parse();
+  parser.AddHighlightedText("B", 12, NC, 2);
+  parser.SetText("AB");
+  parser.Parse();
+  EXPECT_EQ(SegmentsOf(parser), (std::vector<TSeg>{{"a", 14, NC}, {"b", NC, NC},
+                                                   {"A", NC, NC}, {"B", 12, NC}}));
+}
+
 // --- Parse against a per-byte reference model ------------------------------------------------
 
 /// The obvious per-byte model: paint each item's matches in item order, then merge neighbours.
