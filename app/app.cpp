@@ -213,7 +213,7 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
   // sequences depend only on the colours of the bytes, so the bytes are those of the whole text.
   Orx::Console::ColorParser::TConColorParser engine;
   SetUpEngine(engine, rules);
-  constexpr std::size_t InputBlockSize = 1024 * 1024;
+  constexpr std::size_t InputBlockSize = 128 * 1024;
   Orx::TInStream in(Orx::PlatformStdInSource(), InputBlockSize);
   std::string batch;
   bool anyText = false;
@@ -225,8 +225,9 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
     if (batch.empty())
       continue;
     anyText = true;
-    engine.SetText(batch);
+    engine.SetText(std::move(batch));
     engine.ParseAndWriteText();
+    batch = engine.TakeText();
   }
   if (!anyText)
     DisplayNoInputText();
