@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/console_state.h"
+#include "engine/pair_filter.h"
 #include "support/std_out.h"
 #include "support/upper_case.h"
 
@@ -97,15 +93,15 @@ constexpr unsigned char CaseBit = 0x20;
 ///
 /// A 64 Ki-bit table of the first two bytes of every search text sorts out almost every position
 /// with one lookup (a search text of one byte marks every pair that starts with it); with few
-/// distinct starts, vector compares test sixteen positions at a time instead. Only the positions
-/// that pass are compared in full.
+/// distinct starts, vector compares test many positions at a time instead (TPairFilter). Only
+/// the positions that pass are compared in full.
 ///
 /// The matches are those of searching each item on its own, each search starting right after
 /// the item's previous match: positions are visited in text order, and a match of an item is
 /// taken only where it starts at or after the end of the item's last one.
 class TNeedleSet {
 public:
-  explicit TNeedleSet(bool foldAscii = false) : FoldAscii(foldAscii) {}
+  explicit TNeedleSet(bool foldAscii = false) : FoldAscii(foldAscii), Filter(foldAscii) {}
 
   void Add(std::string bytes, std::uint32_t item) {
     MaxLength = std::max(MaxLength, bytes.size());
@@ -200,7 +196,7 @@ private:
     Candidates.resize(CandidateBlock);
     std::uint32_t* candidates = Candidates.data();
     std::size_t found = 0;
-    std::size_t i = CollectWithVectors(bytes, count, candidates, found);
+    std::size_t i = UseFilter ? Filter.Collect(bytes, count, candidates, found) : 0;
     const std::uint16_t keyFold = FoldAscii ? CaseBit * 0x0101u : 0;
     for (; i < count; ++i) {
       std::uint16_t key;
@@ -212,80 +208,16 @@ private:
     return found;
   }
 
-#if defined(__SSE2__)
-  /// With few distinct starts, sixteen positions are tested at once: per distinct pair of
-  /// first bytes one comparison of the bytes and one of the bytes after them, per search text
-  /// of one byte one comparison.
-  static constexpr std::size_t MaxVectorStarts = 12;
-
   void PrepareVectorFilter() {
-    PairCount = SingleCount = 0;
-    VectorFold = _mm_set1_epi8(static_cast<char>(FoldAscii ? CaseBit : 0));
-    std::vector<bool> seenPair(65536), seenSingle(256);
     for (const TNeedle& needle : Needles) {
       const unsigned char first = FilterByte(static_cast<unsigned char>(needle.Bytes[0]));
-      if (needle.Bytes.size() == 1) {
-        if (seenSingle[first])
-          continue;
-        seenSingle[first] = true;
-        if (SingleCount < MaxVectorStarts)
-          Singles[SingleCount] = _mm_set1_epi8(static_cast<char>(first));
-        ++SingleCount;
-        continue;
-      }
-      const unsigned char second = FilterByte(needle.Second);
-      const std::size_t pair = first << 8 | second;
-      if (seenPair[pair])
-        continue;
-      seenPair[pair] = true;
-      if (PairCount < MaxVectorStarts) {
-        PairFirsts[PairCount] = _mm_set1_epi8(static_cast<char>(first));
-        PairSeconds[PairCount] = _mm_set1_epi8(static_cast<char>(second));
-      }
-      ++PairCount;
+      if (needle.Bytes.size() == 1)
+        Filter.AddSingle(first);
+      else
+        Filter.AddPair(first, FilterByte(needle.Second));
     }
-    if (PairCount + SingleCount > MaxVectorStarts)
-      PairCount = SingleCount = 0; // many search texts: the table is faster
+    UseFilter = Filter.Prepare(); // with many search texts, the table is faster
   }
-
-  /// Tests positions sixteen at a time while all their pairs lie inside [0, count]; returns
-  /// the first position left untested.
-  std::size_t CollectWithVectors(const unsigned char* bytes, std::size_t count,
-                                 std::uint32_t* candidates, std::size_t& found) const {
-    if (PairCount + SingleCount == 0)
-      return 0;
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-      const __m128i here = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), VectorFold);
-      const __m128i next = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1)), VectorFold);
-      __m128i hits = _mm_setzero_si128();
-      for (std::size_t k = 0; k < PairCount; ++k)
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, PairFirsts[k]),
-                                                _mm_cmpeq_epi8(next, PairSeconds[k])));
-      for (std::size_t k = 0; k < SingleCount; ++k)
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(here, Singles[k]));
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
-           mask &= mask - 1)
-        candidates[found++] = static_cast<std::uint32_t>(i + std::countr_zero(mask));
-    }
-    return i;
-  }
-
-  __m128i PairFirsts[MaxVectorStarts];
-  __m128i PairSeconds[MaxVectorStarts];
-  __m128i Singles[MaxVectorStarts];
-  __m128i VectorFold;
-  std::size_t PairCount = 0;
-  std::size_t SingleCount = 0;
-#else
-  void PrepareVectorFilter() {}
-  std::size_t CollectWithVectors(const unsigned char*, std::size_t, std::uint32_t*,
-                                 std::size_t&) const {
-    return 0;
-  }
-#endif
 
   template <bool Fold>
   void TryAt(const unsigned char* at, std::size_t offset, std::size_t limit,
@@ -308,6 +240,8 @@ private:
   }
 
   bool FoldAscii;
+  TPairFilter Filter;
+  bool UseFilter = false;
   std::vector<TNeedle> Needles;
   std::size_t MaxLength = 0;
   std::array<std::uint32_t, 257> FirstByteStart{};

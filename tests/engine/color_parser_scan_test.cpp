@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/pair_filter.h"
 #include "support/upper_case.h"
 #include "tests/fakes/console_fixture.h"
 
@@ -137,8 +138,22 @@ TConColorParser& Prepared(TConColorParser& parser, const std::string& text,
   return parser;
 }
 
-TEST(ColorParserLongText, GivesTheSegmentsOfTheWholeTextAlgorithm) {
-  TTextMaker maker(4711);
+/// Runs a test body once per vector level this processor has, the widest last, and leaves the
+/// widest in force.
+template <typename TBody> void ForEveryVectorLevel(TBody body) {
+  using Orx::Console::ColorParser::TVectorLevel;
+  for (const TVectorLevel level : {TVectorLevel::Scalar, TVectorLevel::Sse2, TVectorLevel::Avx2}) {
+    Orx::Console::ColorParser::LimitVectorLevel(level);
+    if (Orx::Console::ColorParser::VectorLevel() != level)
+      continue; // not on this processor
+    SCOPED_TRACE("vector level " + std::to_string(static_cast<int>(level)));
+    body();
+  }
+  Orx::Console::ColorParser::LimitVectorLevel(TVectorLevel::Avx2);
+}
+
+void CompareRandomTextsWithTheWholeTextAlgorithm(std::uint32_t seed) {
+  TTextMaker maker(seed);
   for (int round = 0; round < 24; ++round) {
     // Every fourth text has no line feed at all, so it cannot be cut into pieces.
     const std::string text = maker.Text(20000 + maker.Pick(20000), round % 4 != 0);
@@ -154,6 +169,10 @@ TEST(ColorParserLongText, GivesTheSegmentsOfTheWholeTextAlgorithm) {
     ASSERT_EQ(SegmentsOf(parser),
               WholeTextSegments(text, items, caseSensitive, defaultFg, NoColor));
   }
+}
+
+TEST(ColorParserLongText, GivesTheSegmentsOfTheWholeTextAlgorithm) {
+  ForEveryVectorLevel([] { CompareRandomTextsWithTheWholeTextAlgorithm(4711); });
 }
 
 TEST(ColorParserLongText, MatchesReachAcrossLineEndsWhereTheTextIsCut) {
