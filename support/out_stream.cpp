@@ -32,14 +32,14 @@ void TOutStream::Write(std::string_view text) {
 void TOutStream::WriteLineEnd() { Write("\r\n"); }
 
 void TOutStream::WriteRaw(std::string_view bytes) {
-  if (Buffer.size() + bytes.size() > Capacity) {
+  // Every write but the last of a flush hands over a full buffer: a big piece of text is cut
+  // rather than passed on whole, so that the sink takes the same size at a time however the
+  // text was split up.
+  while (Buffer.size() + bytes.size() > Capacity) {
+    const std::size_t room = Capacity - Buffer.size();
+    Buffer.append(bytes.substr(0, room));
+    bytes.remove_prefix(room);
     FlushBuffer();
-    if (bytes.size() >= Capacity) {
-      // Large pieces go straight through instead of being copied into the buffer first.
-      Sink.WriteAll(bytes);
-      Flushed += bytes.size();
-      return;
-    }
   }
   Buffer.append(bytes);
 }

@@ -2,6 +2,7 @@
 #include "support/out_stream.h"
 #include "support/std_out.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -85,16 +86,15 @@ TEST_F(OutStreamTest, PassesTheBufferOnWhenItWouldOverflow) {
   EXPECT_EQ(Out.BytesWritten(), 17u);
 }
 
-TEST_F(OutStreamTest, LargeWritesGoStraightThroughAfterTheBufferedBytes) {
+TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
   Out.Write("ab");
-  const std::string large(20, 'x');
-  Out.Write(large);
-  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"ab", large}));
-  Out.Write(std::string(BufferSize, 'y'));
-  EXPECT_EQ(Sink.Calls.size(), 2u) << "a piece that fits an empty buffer is kept";
-  Out.WriteRaw(large);
-  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"ab", large, "yyyyyyyy", large}));
-  EXPECT_EQ(Out.BytesWritten(), 2u + 20u + 8u + 20u);
+  Out.Write(std::string(20, 'x'));
+  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx"}));
+  Out.WriteRaw(std::string(10, 'y'));
+  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx", "xxxxxxyy"}));
+  Out.Flush();
+  EXPECT_EQ(Sink.Calls.back(), "yyyyyyyy");
+  EXPECT_EQ(Out.BytesWritten(), 2u + 20u + 10u);
 }
 
 TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
@@ -114,6 +114,9 @@ TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
     ASSERT_EQ(sink.Data(), expected) << bufferSize;
     for (const std::string& call : sink.Calls)
       EXPECT_FALSE(call.empty()) << "no empty writes reach the sink";
+    for (std::size_t i = 0; i + 1 < sink.Calls.size(); ++i)
+      EXPECT_EQ(sink.Calls[i].size(), std::max<std::size_t>(bufferSize, 1))
+          << "only the flush at the end hands over less than a full buffer";
   }
 }
 
