@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/errors.h"
@@ -105,6 +106,47 @@ TEST(InStream, AppendAllLinesAppendsWhatTheLineLoopAppends) {
     all.AppendAllLines(text, "\r\n");
     ASSERT_EQ(text, "kept:" + expected) << "round " << round;
     EXPECT_TRUE(all.Eof()) << "round " << round;
+  }
+}
+
+/// What ReadLine gives, each line followed by lineEnd.
+std::string LinesWith(const std::string& input, std::string_view lineEnd) {
+  TPieceSource source(input, input.size() + 1);
+  TInStream in(source, 7);
+  std::string text;
+  while (!in.Eof())
+    text.append(in.ReadLine()).append(lineEnd);
+  return text;
+}
+
+TEST(InStream, LongerLinesInBigBlocksAppendWhatTheLineLoopAppends) {
+  // Lines of every length around the sixteen bytes that the copy takes at a time, in blocks
+  // and reads of all sizes, and line ends of several lengths in their place.
+  std::mt19937 random(77);
+  const std::string alphabet = "abcdefghij\n";
+  for (int round = 0; round < 600; ++round) {
+    std::string input(random() % 400, ' ');
+    for (char& ch : input)
+      ch = alphabet[random() % alphabet.size()];
+    if (round % 5 == 0 && !input.empty())
+      input[random() % input.size()] = "\r\x1a"[round % 2];
+    const std::size_t maxRead = 1 + random() % 100, bufferSize = 1 + random() % 200;
+    const std::string_view lineEnd = std::vector<std::string_view>{"\r\n", "", "<end>"}[round % 3];
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string expected = LinesWith(input, lineEnd);
+
+    TPieceSource allSource(input, maxRead);
+    TInStream all(allSource, bufferSize);
+    std::string text = "kept:";
+    all.AppendAllLines(text, lineEnd);
+    ASSERT_EQ(text, "kept:" + expected);
+
+    TPieceSource arrivedSource(input, maxRead);
+    TInStream arrived(arrivedSource, bufferSize);
+    text = "kept:";
+    while (arrived.AppendArrivedLines(text, lineEnd)) {
+    }
+    ASSERT_EQ(text, "kept:" + expected);
   }
 }
 
