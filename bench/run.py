@@ -7,7 +7,7 @@ SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script buil
 configuration with the benchmark tools in --build-dir (default build/bench) when they are missing
 or out of date, installs the peers it needs (ugrep, ripgrep) with apt-get when they are missing,
 generates each log once (deterministic), and then runs every command on it in turn, N rounds
-(default 5) after one warm-up round: cat, gmk, ugrep, rg and grep interleaved, so that a drift of
+(default 5, or 15 for a log under 100M, whose short runs vary more) after one warm-up round: cat, gmk, ugrep, rg and grep interleaved, so that a drift of
 the machine's speed hits them all alike. Each run goes through bench/pty_run.cpp: standard output
 on a raw pseudo-terminal whose other side is drained in large reads, standard input from the log.
 
@@ -131,10 +131,11 @@ def PairedRatio(results, numerator, denominator):
     return statistics.median(a / b for a, b in pairs)
 
 
-def Report(size, log, commands, results):
+def Report(size, log, commands, results, runs):
     inputBytes = os.path.getsize(log)
     mib = 1 << 20
-    print("\n### %s log (%d bytes, %d lines)\n" % (size, inputBytes, CountLines(log)))
+    print("\n### %s log (%d bytes, %d lines; medians of %d runs)\n" % (
+        size, inputBytes, CountLines(log), runs))
     print("| command | median time | MiB/s | × cat | × peer | peak RSS | output |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for label, _, peer in commands:
@@ -165,7 +166,9 @@ def CountLines(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", default=["200M", "20M"])
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int,
+                        help="rounds per log (default: 5, and 15 for logs under 100M, whose "
+                        "short runs are noisier)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--gmk", help="the gmk to time (default: the one built here)")
     parser.add_argument("--no-grep", action="store_true", help="leave out grep, the slowest")
@@ -182,12 +185,12 @@ def main():
     terms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
                            text=True).stdout.splitlines()
     commands = Commands(gmk, terms, not args.no_grep)
-    print("gmk: %s; %d runs per command after one warm-up; %s" % (
-        gmk, args.runs, os.uname().release))
+    print("gmk: %s; one warm-up round per log; %s" % (gmk, os.uname().release))
     for size in args.sizes:
         log = EnsureLog(buildDir, size)
-        print("timing the %s log" % size, file=sys.stderr)
-        Report(size, log, commands, Measure(ptyRun, log, commands, args.runs))
+        runs = args.runs or (5 if ParseSize(size) >= 100 << 20 else 15)
+        print("timing the %s log, %d rounds" % (size, runs), file=sys.stderr)
+        Report(size, log, commands, Measure(ptyRun, log, commands, runs), runs)
 
 
 if __name__ == "__main__":
