@@ -14,6 +14,7 @@
 
 #include "console/console_state.h"
 #include "engine/color_parser.h"
+#include "engine/pair_filter.h"
 #include "fuzz/console_replay.h"
 #include "fuzz/fuzz_check.h"
 #include "support/std_out.h"
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& ch : text)
     if (ch == '{')
       ch = '['; // keeps the fake console's "{XX}" marks unambiguous
-  // Now and then a text longer than the pieces of 16 KiB that the engine searches one by one, so
+  // Now and then a text longer than the pieces of 4 KiB that the engine searches one by one, so
   // that matches meet the edges of pieces as well.
   const bool big = input.ConsumeIntegralInRange(0, 31) == 31 && !text.empty();
   if (big) {
@@ -181,6 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item.Bg = ConsumeColor(input);
     item.CaseMode = input.ConsumeIntegralInRange<std::uint32_t>(0, 3);
   }
+  // Every vector level the processor has searches alike; a level it lacks falls back.
+  Orx::Console::ColorParser::LimitVectorLevel(
+      static_cast<Orx::Console::ColorParser::TVectorLevel>(input.ConsumeIntegralInRange(0, 2)));
 
   TConColorParser engine;
   engine.CaseSensitive = caseSensitive;
