@@ -55,8 +55,8 @@ struct TMatch {
 };
 using TMatches = std::vector<TMatch>;
 
-/// ASCII upper-casing of one byte: what the upper-casing of a whole text does to an ASCII byte
-/// wherever it stands, where it keeps ASCII and the other bytes apart (AsciiCaseIsExact).
+/// ASCII upper-casing of one byte: what upper-casing a whole text does to an ASCII byte wherever
+/// it stands, on a platform where AsciiCaseIsExact holds.
 constexpr unsigned char AsciiUpper(unsigned char byte) {
   return static_cast<unsigned char>(byte - 'a') < 26u ? static_cast<unsigned char>(byte - 0x20)
                                                       : byte;
@@ -81,9 +81,10 @@ bool SameBytes(const unsigned char* text, const unsigned char* wanted, std::size
   return true;
 }
 
-/// The bit that tells an ASCII letter's cases apart. Setting it in every byte (letter or not)
-/// maps both cases of a letter to one value and never two bytes that ASCII upper-casing keeps
-/// apart to different values, so a filter on such bytes lets every match through.
+/// The bit that tells an ASCII letter's cases apart. Once it is set in every byte, letter or not,
+/// two bytes that are equal after ASCII upper-casing are equal too, so a filter that compares
+/// such bytes lets every match through (and a few other positions, which the full comparison
+/// sorts out).
 constexpr unsigned char CaseBit = 0x20;
 
 /// The search texts of one byte domain, found in one pass. The domain is the text itself for
