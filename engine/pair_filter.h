@@ -41,8 +41,20 @@ public:
                       std::size_t& found) const;
 
 private:
+  /// From this many starts on (and up to eight), AVX2 tests positions with nibble tables: each
+  /// start gets a bit, and a table lookup per half byte tells which starts a byte can begin;
+  /// the work no longer grows with the number of starts.
+  static constexpr std::size_t MinNibbleStarts = 5;
+  static constexpr std::size_t MaxNibbleStarts = 8;
+
+  void PrepareNibbleTables();
+
   unsigned char FoldBits;
   TVectorLevel Level = TVectorLevel::Scalar;
+  bool UseNibbles = false;
+  /// Per low and high half of the first and the second byte of a position, the bits of the
+  /// starts whose byte there has that half; a byte fits a start where both halves have its bit.
+  unsigned char NibbleTables[4][16] = {};
   std::size_t PairCount = 0;
   std::size_t SingleCount = 0;
   bool TooMany = false;

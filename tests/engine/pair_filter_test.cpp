@@ -3,9 +3,8 @@
 
 #include "engine/pair_filter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <utility>

@@ -2,10 +2,9 @@
 
 #include "support/in_stream.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
