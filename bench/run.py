@@ -7,7 +7,7 @@ SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script buil
 configuration with the benchmark tools in --build-dir (default build/bench) when they are missing
 or out of date, installs the peers it needs (ugrep, ripgrep) with apt-get when they are missing,
 generates each log once (deterministic), and then runs every command on it in turn, N rounds
-(default 5, or 15 for a log under 100M, whose short runs vary more) after one warm-up round: cat, gmk, ugrep, rg and grep interleaved, so that a drift of
+(default 9, or 15 for a log under 100M, whose short runs vary more) after one warm-up round: cat, gmk, ugrep, rg and grep interleaved, so that a drift of
 the machine's speed hits them all alike. Each run goes through bench/pty_run.cpp: standard output
 on a raw pseudo-terminal whose other side is drained in large reads, standard input from the log.
 
@@ -167,7 +167,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", default=["200M", "20M"])
     parser.add_argument("--runs", type=int,
-                        help="rounds per log (default: 5, and 15 for logs under 100M, whose "
+                        help="rounds per log (default: 9, and 15 for logs under 100M, whose "
                         "short runs are noisier)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--gmk", help="the gmk to time (default: the one built here)")
@@ -188,7 +188,9 @@ def main():
     print("gmk: %s; one warm-up round per log; %s" % (gmk, os.uname().release))
     for size in args.sizes:
         log = EnsureLog(buildDir, size)
-        runs = args.runs or (5 if ParseSize(size) >= 100 << 20 else 15)
+        # On a shared machine the ratio of one round to the next spreads by a third and more;
+        # the median of fewer rounds moves too much to tell a target met from one missed.
+        runs = args.runs or (9 if ParseSize(size) >= 100 << 20 else 15)
         print("timing the %s log, %d rounds" % (size, runs), file=sys.stderr)
         Report(size, log, commands, Measure(ptyRun, log, commands, runs), runs)
 
