@@ -12,35 +12,22 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/app/gmk_run.h"
 #include "tests/fakes/process_runner.h"
 
 namespace {
 
+using Orx::Testing::DefaultRule;
+using Orx::Testing::ErrorColors;
+using Orx::Testing::Gmk;
+using Orx::Testing::Reset;
 using Orx::Testing::RunProgram;
 using Orx::Testing::TRunOptions;
 using Orx::Testing::TRunResult;
 using Orx::Testing::TStdinKind;
 using Orx::Testing::TStdoutKind;
 
-// Colour sequences as the terminal receives them.
-const std::string Reset = "\x1b[0m";
-const std::string ErrorColors = "\x1b[97;41m";  // White on DarkRed
 const std::string WhiteOnBlack = "\x1b[97;40m"; // the hint's and the license name's tag
-const std::string DefaultRule = "\x1b[97;45m";  // White,DarkMagenta: -t without -c
-
-TRunResult Gmk(std::vector<std::string> args, std::string input = {},
-               TStdinKind stdinKind = TStdinKind::Pipe,
-               TStdoutKind stdoutKind = TStdoutKind::Terminal) {
-  TRunOptions options;
-  options.Program = GMK_EXE_PATH;
-  options.Args = std::move(args);
-  options.Input = std::move(input);
-  options.Stdin = stdinKind;
-  options.Stdout = stdoutKind;
-  TRunResult result = RunProgram(options);
-  EXPECT_EQ(result.Errors, "") << "nothing may be written to standard error";
-  return result;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

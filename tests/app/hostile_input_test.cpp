@@ -20,19 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/gmk_run.h"
 #include "tests/fakes/process_runner.h"
 
 namespace {
 
-using Orx::Testing::RunProgram;
-using Orx::Testing::TRunOptions;
+using Orx::Testing::DefaultRule;
+using Orx::Testing::ErrorColors;
+using Orx::Testing::Gmk;
+using Orx::Testing::Reset;
 using Orx::Testing::TRunResult;
 using Orx::Testing::TStdinKind;
 using Orx::Testing::TStdoutKind;
 
-const std::string Reset = "\x1b[0m";
-const std::string ErrorColors = "\x1b[97;41m"; // White on DarkRed
-const std::string DefaultRule = "\x1b[97;45m"; // White,DarkMagenta: -t without -c
 const std::string NoInput = ErrorColors + "No input text was provided!" + Reset + "\r\n";
 
 // The sanitizers make the program many times slower; the heavy cases shrink there so that the
@@ -43,19 +43,6 @@ constexpr std::size_t HugeLineBytes = std::size_t{16} << 20;
 constexpr std::size_t HugeLineBytes = std::size_t{64} << 20;
 #endif
 
-TRunResult Gmk(std::vector<std::string> args, std::string input = {},
-               TStdinKind stdinKind = TStdinKind::Pipe,
-               TStdoutKind stdoutKind = TStdoutKind::Terminal) {
-  TRunOptions options;
-  options.Program = GMK_EXE_PATH;
-  options.Args = std::move(args);
-  options.Input = std::move(input);
-  options.Stdin = stdinKind;
-  options.Stdout = stdoutKind;
-  TRunResult result = RunProgram(options);
-  EXPECT_EQ(result.Errors, "") << "nothing may be written to standard error";
-  return result;
-}
 
 std::string Highlighted(const std::string& text) {
   return DefaultRule + text + Reset;
