@@ -51,6 +51,13 @@ std::size_t TInStream::FindLineStop() {
   return FindByte(data, Pos, otherStop, '\n');
 }
 
+void TInStream::ConsumeLineEnd() {
+  const char ch = Buffer[Pos++];
+  // A CR may be the first half of CR LF, even when the LF arrives in the next block.
+  if (ch == '\r' && FillIfEmpty() && Buffer[Pos] == '\n')
+    ++Pos;
+}
+
 std::string TInStream::ReadLine() {
   std::string line;
   while (FillIfEmpty()) {
@@ -62,10 +69,7 @@ std::string TInStream::ReadLine() {
     const char ch = Buffer[Pos];
     if (ch == EndOfInputByte)
       return line; // left unread: Eof() reports it
-    ++Pos;
-    // A CR may be the first half of CR LF, even when the LF arrives in the next block.
-    if (ch == '\r' && FillIfEmpty() && Buffer[Pos] == '\n')
-      ++Pos;
+    ConsumeLineEnd();
     return line;
   }
   return line;
@@ -88,9 +92,7 @@ void TInStream::AppendAllLines(std::string& text, std::string_view lineEnd) {
     inLine = false;
     if (ch == EndOfInputByte)
       return; // left unread, as ReadLine leaves it
-    ++Pos;
-    if (ch == '\r' && FillIfEmpty() && Buffer[Pos] == '\n')
-      ++Pos;
+    ConsumeLineEnd();
   }
   if (inLine)
     text.append(lineEnd);

@@ -45,6 +45,8 @@ private:
   bool FillIfEmpty();
   /// The offset of the first line end or byte 26 in the buffer at or after Pos, or End.
   std::size_t FindLineStop();
+  /// Steps over the CR or LF at Pos, and over an LF that follows a CR, also in the next block.
+  void ConsumeLineEnd();
   /// Makes room in text for what the source says is left, plus line ends that grow.
   void ReserveFor(std::string& text);
 
