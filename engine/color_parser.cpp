@@ -382,11 +382,9 @@ public:
     Folded.Prepare();
   }
 
-  /// True when the plan was built for these items under this case rule. Items are only ever
-  /// appended or cleared, so their number tells whether they changed.
-  bool Fits(const TConParTextArray& items, bool caseSensitive) const {
-    return items.size() == ItemCount && caseSensitive == CaseSensitive;
-  }
+  /// True when the plan was built under this case rule, a public field that may change at any
+  /// time; a change of the items drops the plan (AddHighlightedText, Clear).
+  bool Fits(bool caseSensitive) const { return caseSensitive == CaseSensitive; }
 
   /// Finds the segments of text and hands each to emit(offset, length, fg, bg, part), in text
   /// order: the same segments as painting every item's matches over the text in item order and
@@ -533,7 +531,7 @@ void TConColorParser::Parse() {
 }
 
 TConColorParser::TSearchPlan& TConColorParser::Plan() const {
-  if (Plan_ == nullptr || !Plan_->Fits(HighlightedTexts_, CaseSensitive))
+  if (Plan_ == nullptr || !Plan_->Fits(CaseSensitive))
     Plan_ = std::make_unique<TSearchPlan>(HighlightedTexts_, CaseSensitive);
   return *Plan_;
 }
