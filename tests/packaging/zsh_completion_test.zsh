@@ -16,6 +16,9 @@ trap 'zpty -d shell 2>/dev/null; rm -f $capture' EXIT
 # The shell under test: no user files, emacs keys, no listing or beeping on Tab, and a compadd
 # that writes every match it adds, with its prefixes and suffix, to $capture.
 zpty shell zsh -f -i
+# The line editor says when it is ready: only then is the terminal in its raw mode. Keys typed
+# before that meet the terminal's own line editing, where Ctrl-U erases the typed line.
+zpty -w shell 'zle-line-init() { print -rn -- "<zle-ready>" }; zle -N zle-line-init'
 zpty -w shell "PS1='> '; bindkey -e; unsetopt auto_list list_ambiguous beep"
 zpty -w shell "fpath=(${(q)completions_dir} \$fpath); autoload -Uz compinit; compinit -u -D"
 zpty -w shell 'compadd() {
@@ -29,12 +32,14 @@ zpty -w shell 'compadd() {
 }'
 integer round=0
 
-# Waits until the shell has done everything typed so far: it prints a number that only its own
-# arithmetic produces, so the echo of the typed command does not count.
+# Waits until the shell has done everything typed so far and its line editor is reading again:
+# it prints a number that only its own arithmetic produces, so the echo of the typed command does
+# not count, and then the line editor's mark.
 sync_shell() {
   (( round += 1 ))
   zpty -w shell "print SYNC-\$(( $round * 7 ))"
-  zpty -r shell _ "*SYNC-$(( round * 7 ))*" || { print 'the shell under test went away'; exit 1 }
+  zpty -r shell _ "*SYNC-$(( round * 7 ))*<zle-ready>*" ||
+    { print 'the shell under test went away'; exit 1 }
 }
 sync_shell
 
