@@ -2,11 +2,14 @@
 
 namespace Orx::Console {
 
-TAnsiConsole::TAnsiConsole(TOutStream& out) : Out(out) { Out.SetHook(this); }
+TAnsiConsole::TAnsiConsole(TOutStream& out) : Out(out), Terminal(out.ReplaceSink(*this)) {
+  Out.SetHook(this);
+}
 
 TAnsiConsole::~TAnsiConsole() {
   if (Out.GetHook() == this)
     Out.SetHook(nullptr);
+  Out.ReplaceSink(Terminal);
 }
 
 bool TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr, TSidesSet sides) {
@@ -19,8 +22,20 @@ bool TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr, TSidesSet sides
 void TAnsiConsole::BeforeOutput(TOutStream& out) {
   if (Wanted == InForce)
     return;
+  Colored = true;
+  // The stream may hand on what it holds before taking the sequence: that ends in the old
+  // colours, so they count as in force until the sequence is in.
   out.WriteRaw(Transition(InForce, Wanted));
   InForce = Wanted;
+}
+
+void TAnsiConsole::WriteAll(std::string_view bytes) {
+  DeliverToTerminal(Terminal, bytes, InForce, Colored);
+}
+
+void TAnsiConsole::DeliverToTerminal(Orx::TByteSink& terminal, std::string_view bytes,
+                                     TTerminalColors, bool) {
+  terminal.WriteAll(bytes);
 }
 
 const std::string& TAnsiConsole::Transition(TTerminalColors from, TTerminalColors to) {

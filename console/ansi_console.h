@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/ansi_sgr.h"
 #include "console/console_backend.h"
@@ -14,9 +15,9 @@
 
 namespace Orx::Console {
 
-class TAnsiConsole : public TConsoleBackend, public TOutputHook {
+class TAnsiConsole : public TConsoleBackend, public TOutputHook, private TByteSink {
 public:
-  /// Installs itself as out's hook; out must outlive the object.
+  /// Installs itself as out's hook and in front of out's sink; out must outlive the object.
   explicit TAnsiConsole(TOutStream& out);
   ~TAnsiConsole() override;
 
@@ -30,7 +31,19 @@ public:
 
   TTerminalColors ColorsInForce() const { return InForce; }
 
+protected:
+  /// Hands bytes to the terminal. Once they have arrived, the terminal shows shownAfter;
+  /// colored tells whether any colour sequence has gone into the stream so far. A platform that
+  /// writes to the terminal from signal handlers too keeps the two apart here.
+  virtual void DeliverToTerminal(Orx::TByteSink& terminal, std::string_view bytes,
+                                 TTerminalColors shownAfter, bool colored);
+
 private:
+  /// Every write of the stream passes here. The stream never cuts a sequence and the colours in
+  /// force change only after their sequence is in the stream, so whatever the stream hands on
+  /// ends in the colours in force at that moment.
+  void WriteAll(std::string_view bytes) override;
+
   /// SgrTransition(from, to), remembered: a highlighted text goes back and forth between a
   /// handful of colour pairs, millions of times in a big log.
   const std::string& Transition(TTerminalColors from, TTerminalColors to);
@@ -41,8 +54,10 @@ private:
   };
 
   TOutStream& Out;
+  TByteSink& Terminal;
   TTerminalColors InForce;
   TTerminalColors Wanted;
+  bool Colored = false;
   std::array<TCachedTransition, 64> Transitions;
 };
 

@@ -12,6 +12,15 @@ int SgrCode(std::int8_t color, int normalBase, int brightBase, int defaultCode) 
   return base + SgrColorIndex(color);
 }
 
+/// Appends the decimal digits of code (30 to 107) at out[length].
+std::size_t AppendCode(int code, char* out, std::size_t length) {
+  if (code >= 100)
+    out[length++] = static_cast<char>('0' + code / 100);
+  out[length++] = static_cast<char>('0' + code / 10 % 10);
+  out[length++] = static_cast<char>('0' + code % 10);
+  return length;
+}
+
 } // namespace
 
 int SgrColorIndex(int consoleColor) {
@@ -19,20 +28,31 @@ int SgrColorIndex(int consoleColor) {
   return red * 1 + green * 2 + blue * 4;
 }
 
-std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
+std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
+                                char (&out)[MaxSgrLength]) noexcept {
   if (from == to)
-    return {};
-  if (to == TTerminalColors{})
-    return "\x1b[0m";
-  std::string codes;
-  if (from.Fg != to.Fg)
-    codes = std::to_string(SgrCode(to.Fg, 30, 90, 39));
-  if (from.Bg != to.Bg) {
-    if (!codes.empty())
-      codes += ';';
-    codes += std::to_string(SgrCode(to.Bg, 40, 100, 49));
+    return 0;
+  std::size_t length = 0;
+  out[length++] = '\x1b';
+  out[length++] = '[';
+  if (to == TTerminalColors{}) {
+    out[length++] = '0';
+  } else {
+    if (from.Fg != to.Fg)
+      length = AppendCode(SgrCode(to.Fg, 30, 90, 39), out, length);
+    if (from.Bg != to.Bg) {
+      if (from.Fg != to.Fg)
+        out[length++] = ';';
+      length = AppendCode(SgrCode(to.Bg, 40, 100, 49), out, length);
+    }
   }
-  return "\x1b[" + codes + "m";
+  out[length++] = 'm';
+  return length;
+}
+
+std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
+  char sequence[MaxSgrLength];
+  return std::string(sequence, FormatSgrTransition(from, to, sequence));
 }
 
 } // namespace Orx::Console

@@ -2,6 +2,7 @@
 // Terminal colour control sequences (ANSI SGR) for the sixteen console colours. Pure: colours
 // in, bytes out.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,8 +19,16 @@ struct TTerminalColors {
 /// The SGR colour index of a console colour: red 1, green 2, blue 4 (intensity dropped).
 int SgrColorIndex(int consoleColor);
 
+/// Room for the longest transition, "ESC[97;107m", and more.
+inline constexpr std::size_t MaxSgrLength = 16;
+
 /// The sequence that takes a terminal from one pair of colours to another; empty when they are
 /// the same. Returning to both defaults is SGR 0; otherwise only the sides that change are named.
 std::string SgrTransition(TTerminalColors from, TTerminalColors to);
+
+/// SgrTransition into out, returning its length. Allocates nothing and calls no library
+/// function, so that a signal handler may use it.
+std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
+                                char (&out)[MaxSgrLength]) noexcept;
 
 } // namespace Orx::Console

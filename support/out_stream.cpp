@@ -3,7 +3,7 @@
 namespace Orx {
 
 TOutStream::TOutStream(TByteSink& sink, std::size_t bufferSize)
-    : Sink(sink), Capacity(bufferSize == 0 ? 1 : bufferSize) {
+    : Sink(&sink), Capacity(bufferSize == 0 ? 1 : bufferSize) {
   Buffer.reserve(Capacity);
 }
 
@@ -26,12 +26,18 @@ void TOutStream::Write(std::string_view text) {
   if (text.empty())
     return;
   RunHook();
-  WriteRaw(text);
+  Append(text);
 }
 
 void TOutStream::WriteLineEnd() { Write("\r\n"); }
 
 void TOutStream::WriteRaw(std::string_view bytes) {
+  if (bytes.size() <= Capacity && Buffer.size() + bytes.size() > Capacity)
+    FlushBuffer();
+  Append(bytes);
+}
+
+void TOutStream::Append(std::string_view bytes) {
   // Every write but the last of a flush hands over a full buffer: a big piece of text is cut
   // rather than passed on whole, so that the sink takes the same size at a time however the
   // text was split up.
@@ -44,6 +50,12 @@ void TOutStream::WriteRaw(std::string_view bytes) {
   Buffer.append(bytes);
 }
 
+TByteSink& TOutStream::ReplaceSink(TByteSink& sink) {
+  TByteSink& previous = *Sink;
+  Sink = &sink;
+  return previous;
+}
+
 void TOutStream::Flush() {
   RunHook();
   FlushBuffer();
@@ -54,7 +66,7 @@ void TOutStream::FlushBuffer() {
     return;
   const std::size_t size = Buffer.size();
   try {
-    Sink.WriteAll(Buffer);
+    Sink->WriteAll(Buffer);
   } catch (...) {
     // The bytes are lost either way; a later flush must not send them a second time.
     Buffer.clear();

@@ -49,21 +49,29 @@ public:
   void WriteLineEnd();
   /// Runs the hook, then hands every buffered byte to the sink.
   void Flush();
-  /// Appends bytes without running the hook: for the hook's own control sequences.
+  /// Appends bytes without running the hook: for the hook's own control sequences. A piece
+  /// that fits in the buffer reaches the sink in one write, never cut, so that a terminal
+  /// stands between two sequences whenever a write ends.
   void WriteRaw(std::string_view bytes);
 
   /// Installs (or, with nullptr, removes) the hook; the stream does not own it.
   void SetHook(TOutputHook* hook) { Hook = hook; }
   TOutputHook* GetHook() const { return Hook; }
 
+  /// Sends the bytes to sink from now on, buffered ones included; returns the sink before. A
+  /// console layer puts itself in between, to see each write that reaches the terminal.
+  TByteSink& ReplaceSink(TByteSink& sink);
+
   /// Number of bytes taken so far, flushed or not.
   std::uint64_t BytesWritten() const { return Flushed + Buffer.size(); }
 
 private:
   void RunHook();
+  /// Appends bytes, handing every full buffer to the sink.
+  void Append(std::string_view bytes);
   void FlushBuffer();
 
-  TByteSink& Sink;
+  TByteSink* Sink;
   TOutputHook* Hook = nullptr;
   bool InHook = false;
   std::size_t Capacity;

@@ -97,6 +97,19 @@ TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
   EXPECT_EQ(Out.BytesWritten(), 2u + 20u + 10u);
 }
 
+// Raw bytes are control sequences: one that fits in the buffer is never cut between two writes,
+// so that the terminal stands between two sequences whenever a write ends.
+TEST_F(OutStreamTest, RawBytesThatFitAreNeverCut) {
+  Out.Write("abcdef");
+  Out.WriteRaw("<seq>");
+  EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abcdef"}) << "handed on before the sequence";
+  Out.WriteRaw("<seq>!!!");
+  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdef", "<seq>"}));
+  Out.Write("xyz");
+  Out.Flush();
+  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdef", "<seq>", "<seq>!!!", "xyz"}));
+}
+
 TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> size(0, 40);
