@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
   Orx::PrepareStandardStreams();
   Orx::CmdLineParser::SetProcessArguments(argc, argv);
   Orx::Console::StartConsole(Orx::Console::PlatformConsoleBackend());
+  Orx::Console::GuardStartupColors();
   return GMK::App::RunProgram();
 }

@@ -79,6 +79,7 @@ public:
     return true;
   }
   bool IsCharacterDevice(Orx::Console::THandle) override { return true; }
+  void GuardStartupColors(Orx::Console::THandle, std::uint16_t) override {}
 };
 
 /// Standard output into a counting sink through a terminal backend, for one benchmark.

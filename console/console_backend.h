@@ -31,6 +31,9 @@ public:
   virtual bool IsCharacterDevice(THandle handle) = 0;
   virtual std::uint32_t GetOutputCodePage() = 0;
   virtual bool SetOutputCodePage(std::uint32_t codePage) = 0;
+  /// From now on an interrupt, a suspend or the closing of the console never leaves handle in
+  /// other colours than startupAttr, as the console keeps its colours when a process dies.
+  virtual void GuardStartupColors(THandle handle, std::uint16_t startupAttr) = 0;
 };
 
 /// The backend of the platform the program is built for; lives as long as the process.

@@ -1,11 +1,12 @@
 // POSIX only: a terminal on standard output counts as a console; its colours are ANSI SGR
 // sequences in the output stream (TAnsiConsole).
 
+#include "console/ansi_console.h"
+#include "console/interrupt_guard_posix.h"
+#include "support/std_out.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "console/ansi_console.h"
-#include "support/std_out.h"
 
 namespace Orx::Console {
 namespace {
@@ -42,6 +43,17 @@ public:
     if (::fstat(static_cast<int>(handle), &info) != 0)
       return false; // a closed descriptor is no terminal
     return S_ISCHR(info.st_mode);
+  }
+
+  void GuardStartupColors(THandle handle, std::uint16_t) override {
+    InstallInterruptGuard(static_cast<int>(handle));
+  }
+
+protected:
+  void DeliverToTerminal(Orx::TByteSink& terminal, std::string_view bytes,
+                         TTerminalColors shownAfter, bool colored) override {
+    const TGuardedTerminalWrite write(shownAfter, colored);
+    terminal.WriteAll(bytes);
   }
 };
 

@@ -4,6 +4,7 @@
 #include "support/windows_api.h"
 
 #include "console/console_backend.h"
+#include "console/interrupt_guard_win32.h"
 #include "support/out_stream.h"
 #include "support/std_out.h"
 
@@ -41,7 +42,7 @@ public:
   // console has no colour of its own apart from the attribute word.
   bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) override {
     Out.Flush();
-    return ::SetConsoleTextAttribute(ToWin32(handle), attr) != 0;
+    return SetGuardedTextAttribute(ToWin32(handle), attr);
   }
 
   bool IsCharacterDevice(THandle handle) override {
@@ -52,6 +53,10 @@ public:
 
   bool SetOutputCodePage(std::uint32_t codePage) override {
     return ::SetConsoleOutputCP(codePage) != 0;
+  }
+
+  void GuardStartupColors(THandle handle, std::uint16_t startupAttr) override {
+    InstallInterruptGuard(ToWin32(handle), startupAttr);
   }
 
 private:

@@ -21,6 +21,11 @@ void StartConsole(TConsoleBackend& backend) {
   SaveOutputCodePage();
 }
 
+void GuardStartupColors() {
+  if (State.IsConsoleOutput && Backend != nullptr)
+    Backend->GuardStartupColors(State.StdOutHandle, State.DefaultTextAttr);
+}
+
 void InitConsole() {
   State.IsConsoleOutput = false;
   SidesSet = {};

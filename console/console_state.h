@@ -22,6 +22,10 @@ struct TConsoleState {
 /// The backend must outlive every later call.
 void StartConsole(TConsoleBackend& backend);
 
+/// When standard output is a console: an interrupt, a suspend or the closing of the console
+/// does not leave it in the colours of a highlight from now on.
+void GuardStartupColors();
+
 /// Start-up step 1: finds out whether standard output is a console and its attributes.
 void InitConsole();
 /// Start-up step 2: remembers the console's output code page.

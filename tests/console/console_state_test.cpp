@@ -99,6 +99,22 @@ TEST_F(TConsoleTest, AnInvalidOutputHandleIsNoConsole) {
   EXPECT_EQ(Fake.CountCalls("SetTextAttribute"), 0);
 }
 
+// The guard keeps a console from ending up in a highlight's colours; there is nothing to guard
+// when output goes to a file or pipe.
+TEST_F(TConsoleTest, OnlyAConsoleIsGuardedWithItsStartUpAttributes) {
+  Fake.StartupAttr = 0x1E;
+  StartFakeConsole();
+  GuardStartupColors();
+  EXPECT_EQ(Fake.CountCalls("GuardStartupColors(11,{1E})"), 1);
+
+  ResetConsoleModule();
+  Fake.Calls.clear();
+  Fake.OutputIsConsole = false;
+  StartFakeConsole();
+  GuardStartupColors();
+  EXPECT_EQ(Fake.CountCalls("GuardStartupColors"), 0);
+}
+
 TEST_F(TConsoleTest, StdInIsRedirectedWhenItIsNoCharacterDevice) {
   Fake.InputIsCharacterDevice = false;
   StartFakeConsole();

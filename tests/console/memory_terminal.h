@@ -25,6 +25,7 @@ public:
     return true;
   }
   bool IsCharacterDevice(Console::THandle) override { return true; }
+  void GuardStartupColors(Console::THandle, std::uint16_t) override {}
 };
 
 /// Routes StdOut into memory through a TMemoryTerminal started as the console.

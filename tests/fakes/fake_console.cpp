@@ -62,6 +62,11 @@ bool TFakeConsole::SetOutputCodePage(std::uint32_t codePage) {
   return true;
 }
 
+void TFakeConsole::GuardStartupColors(THandle handle, std::uint16_t startupAttr) {
+  Calls.push_back("GuardStartupColors(" + std::to_string(handle) + "," + AttrMark(startupAttr) +
+                  ")");
+}
+
 int TFakeConsole::CountCalls(const std::string& prefix) const {
   int count = 0;
   for (const std::string& call : Calls)

@@ -37,6 +37,7 @@ public:
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;
+  void GuardStartupColors(Console::THandle handle, std::uint16_t startupAttr) override;
 
   /// Number of recorded calls whose text starts with prefix.
   int CountCalls(const std::string& prefix) const;

@@ -1,0 +1,226 @@
+// Control events against a real console: a child colours the console (interrupted_child.cpp)
+// and is ended by a Ctrl-C, a Ctrl-Break or the closing of the console. Afterwards the console
+// must give text the start-up attributes again, and the child must have ended as it did before
+// the guard existed.
+//
+// The child writes into a screen buffer of the test's own, so the visible console is not
+// disturbed. A control event reaches every process attached to the console, the test's own
+// too, which therefore ignores Ctrl-C and Ctrl-Break.
+
+#include "support/windows_api.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr WORD WhiteOnBlue = 0x1F;
+constexpr DWORD SafetyTimeoutMs = 60'000;
+
+enum class TEvent { CtrlC, CtrlBreak, Close };
+
+const char* EventName(TEvent event) {
+  switch (event) {
+  case TEvent::CtrlC:
+    return "Ctrl-C";
+  case TEvent::CtrlBreak:
+    return "Ctrl-Break";
+  case TEvent::Close:
+    return "close";
+  }
+  return "?";
+}
+
+struct TChildEnd {
+  WORD AttributesInForce = 0;
+  DWORD ExitCode = 0;
+};
+
+BOOL WINAPI TestProcessSurvives(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+/// Hands each process a handle of its own; closed when the object goes.
+class THandleOwner {
+public:
+  explicit THandleOwner(HANDLE handle = nullptr) : Handle(handle) {}
+  ~THandleOwner() {
+    if (Handle != nullptr && Handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(Handle);
+  }
+  THandleOwner(const THandleOwner&) = delete;
+  THandleOwner& operator=(const THandleOwner&) = delete;
+  HANDLE Get() const { return Handle; }
+
+private:
+  HANDLE Handle;
+};
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(value));
+  return text;
+}
+
+/// What the system itself runs, in a thread of the receiving process, to deliver an event.
+LPTHREAD_START_ROUTINE ControlRoutine() {
+  return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+}
+
+class Win32InterruptTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Buffer = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (Buffer == INVALID_HANDLE_VALUE) {
+      if (std::getenv("GMK_REQUIRE_CONSOLE") != nullptr)
+        FAIL() << "no console attached, error " << ::GetLastError();
+      GTEST_SKIP() << "no console attached to the process";
+    }
+    static const bool survives = ::SetConsoleCtrlHandler(TestProcessSurvives, TRUE) != 0;
+    ASSERT_TRUE(survives);
+  }
+
+  void TearDown() override {
+    if (Buffer != INVALID_HANDLE_VALUE)
+      ::CloseHandle(Buffer);
+  }
+
+  /// Starts the child on the buffer, in the start-up attributes WhiteOnBlue, waits until it has
+  /// coloured the buffer, sends it event and waits for its end.
+  TChildEnd InterruptChild(const char* guard, const char* activity, TEvent event) {
+    TChildEnd end;
+    ::SetConsoleTextAttribute(Buffer, WhiteOnBlue);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const THandleOwner ready(::CreateEventW(&inherit, TRUE, FALSE, nullptr));
+    EXPECT_NE(ready.Get(), nullptr);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = Buffer;
+    startup.hStdError = Buffer;
+    std::string commandLine = std::string("\"") + GMK_INTERRUPTED_CHILD_PATH + "\" " + guard + " " +
+                              activity + " " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(ready.Get()));
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      ADD_FAILURE() << "the child did not start, error " << ::GetLastError();
+      return end;
+    }
+    const THandleOwner child(process.hProcess), thread(process.hThread);
+
+    const HANDLE readyOrEnded[] = {ready.Get(), child.Get()};
+    if (::WaitForMultipleObjects(2, readyOrEnded, FALSE, SafetyTimeoutMs) != WAIT_OBJECT_0) {
+      ::GetExitCodeProcess(child.Get(), &end.ExitCode);
+      ADD_FAILURE() << "the child never got ready, exit code " << Hex(end.ExitCode);
+      ::TerminateProcess(child.Get(), 1);
+      return end;
+    }
+    Send(event, child.Get());
+    if (::WaitForSingleObject(child.Get(), SafetyTimeoutMs) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the control event did not end the child";
+      ::TerminateProcess(child.Get(), 1);
+      ::WaitForSingleObject(child.Get(), SafetyTimeoutMs);
+    }
+    ::GetExitCodeProcess(child.Get(), &end.ExitCode);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    EXPECT_TRUE(::GetConsoleScreenBufferInfo(Buffer, &info));
+    end.AttributesInForce = info.wAttributes;
+    return end;
+  }
+
+  static void Send(TEvent event, HANDLE child) {
+    if (event == TEvent::CtrlC) {
+      EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << ::GetLastError();
+      return;
+    }
+    // No call raises a close for one process, and wine refuses GenerateConsoleCtrlEvent for
+    // Ctrl-Break: both come the way the system delivers every control event, as a thread that
+    // runs CtrlRoutine in the receiving process.
+    const DWORD code = event == TEvent::CtrlBreak ? CTRL_BREAK_EVENT : CTRL_CLOSE_EVENT;
+    const THandleOwner thread(::CreateRemoteThread(child, nullptr, 0, ControlRoutine(),
+                                                   reinterpret_cast<void*>(std::uintptr_t{code}), 0,
+                                                   nullptr));
+    EXPECT_NE(thread.Get(), nullptr) << ::GetLastError();
+  }
+
+  /// The characters and attribute words of the first count cells of the buffer.
+  std::pair<std::string, std::vector<WORD>> CellsFromTheStart(DWORD count) const {
+    std::string chars(count, '\0');
+    std::vector<WORD> attrs(count, 0);
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterA(Buffer, chars.data(), count, COORD{0, 0}, &read);
+    chars.resize(read);
+    ::ReadConsoleOutputAttribute(Buffer, attrs.data(), count, COORD{0, 0}, &read);
+    attrs.resize(read);
+    return {chars, attrs};
+  }
+
+  /// The unguarded twin shows what the event does without the guard: the guarded child must
+  /// end with the same exit code, but in the start-up colours.
+  void ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent event, const char* activity) {
+    SCOPED_TRACE(std::string(EventName(event)) + " while " + activity);
+    const TChildEnd unguarded = InterruptChild("unguarded", activity, event);
+    if (unguarded.AttributesInForce == WhiteOnBlue) {
+      ADD_FAILURE() << "an unguarded child left the start-up colours: the check would show nothing";
+      return;
+    }
+    const TChildEnd guarded = InterruptChild("guarded", activity, event);
+    EXPECT_EQ(Hex(guarded.AttributesInForce), Hex(WhiteOnBlue));
+    EXPECT_EQ(Hex(guarded.ExitCode), Hex(unguarded.ExitCode));
+  }
+
+  static bool HasAConsoleOfItsOwn() {
+    DWORD ids[2];
+    return ::GetConsoleProcessList(ids, 2) == 1;
+  }
+
+  HANDLE Buffer = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(Win32InterruptTest, ACtrlCLeavesTheStartupColoursAndEndsTheChildAsBefore) {
+  // A Ctrl-C goes to every process on the console: run by hand in a shell, or by ctest on
+  // Windows, it would interrupt those too.
+  if (!HasAConsoleOfItsOwn()) {
+    if (std::getenv("GMK_REQUIRE_CONSOLE") != nullptr)
+      FAIL() << "other processes share the console";
+    GTEST_SKIP() << "other processes share the console; a Ctrl-C would reach them too";
+  }
+  ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent::CtrlC, "idle");
+  ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent::CtrlC, "busy");
+}
+
+TEST_F(Win32InterruptTest, ACtrlBreakOrACloseLeavesTheStartupColoursAndEndsTheChildAsBefore) {
+  for (TEvent event : {TEvent::CtrlBreak, TEvent::Close})
+    for (const char* activity : {"idle", "busy"})
+      ExpectTheGuardedChildToEndLikeAnUnguardedOne(event, activity);
+}
+
+// A handler behind the guard's keeps the child alive, so its main thread goes on after the
+// reset; were its colour changes not refused from then on, they would land after the reset.
+TEST_F(Win32InterruptTest, AfterTheResetTheTextGoesOnInTheStartupColours) {
+  const TChildEnd end = InterruptChild("guarded", "survive", TEvent::CtrlBreak);
+  EXPECT_EQ(Hex(end.ExitCode), Hex(0)) << "the child did not go on to its own end";
+  EXPECT_EQ(Hex(end.AttributesInForce), Hex(WhiteOnBlue));
+  const std::string text = "highlighted and more";
+  const auto [chars, attrs] = CellsFromTheStart(static_cast<DWORD>(text.size()));
+  EXPECT_EQ(chars, text);
+  std::vector<WORD> expected(text.size(), WhiteOnBlue);
+  std::fill_n(expected.begin(), std::string_view("highlighted").size(), WORD{0x4E});
+  EXPECT_EQ(attrs, expected);
+}
+
+} // namespace

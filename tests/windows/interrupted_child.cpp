@@ -1,0 +1,75 @@
+// A helper for the interrupt tests: starts the console module on the real backend, colours the
+// console, tells the parent it is ready and waits for a control event.
+//
+//   interrupted_child guarded|unguarded idle|busy|survive READY-EVENT-HANDLE
+//
+// "unguarded" leaves out GuardStartupColors, to show what an event does without it. "idle"
+// waits to be ended; "busy" changes colours without pause, so that the event comes in the
+// middle of a change; "survive" has a handler of its own behind the guard's that keeps the
+// process alive, then changes colours again and ends with exit code 0. Other exit codes than
+// the control event's: 2 bad arguments, 3 no console.
+
+#include "console/console_state.h"
+#include "support/std_out.h"
+#include "support/windows_api.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+using namespace Orx::Console;
+
+HANDLE EventHandled = nullptr;
+
+BOOL WINAPI KeepAlive(DWORD) {
+  ::SetEvent(EventHandled);
+  return TRUE;
+}
+
+void Highlight(std::string_view text) {
+  SetFgColor(14); // yellow
+  SetBgColor(4);  // on dark red
+  Orx::PlatformStdOut().Write(text);
+  Orx::PlatformStdOut().Flush();
+}
+
+[[noreturn]] void ChangeColoursWithoutEnd() {
+  for (;;) {
+    SetFgColor(14);
+    SetBgColor(4);
+    SetFgColor(12);
+    SetBgColor(1);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4)
+    return 2;
+  const std::string_view guard = argv[1], activity = argv[2];
+  HANDLE ready = reinterpret_cast<HANDLE>(std::strtoull(argv[3], nullptr, 10));
+
+  StartConsole(PlatformConsoleBackend());
+  if (!ConsoleState().IsConsoleOutput)
+    return 3;
+  if (activity == "survive") {
+    // Handlers run from the last installed to the first: this one comes after the guard's.
+    EventHandled = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::SetConsoleCtrlHandler(KeepAlive, TRUE);
+  }
+  if (guard == "guarded")
+    GuardStartupColors();
+  Highlight("highlighted");
+  ::SetEvent(ready);
+  if (activity == "busy")
+    ChangeColoursWithoutEnd();
+  if (activity == "survive") {
+    ::WaitForSingleObject(EventHandled, INFINITE);
+    Highlight(" and more");
+    return 0;
+  }
+  ::Sleep(INFINITE);
+  return 0;
+}
