@@ -1,0 +1,429 @@
+// End to end: a signal that ends or stops gmk never leaves the terminal in a highlight's colours.
+// gmk runs as a shell's job on a pseudo-terminal, with a big input that is mostly highlights, and
+// gets each signal after the test has read a given number of output bytes: the "moment". The
+// moments are counts of bytes, never times, so that every run checks the same promise however
+// fast the machine is; where exactly gmk stands when the signal arrives may differ from run to
+// run, and the checks hold wherever it stands.
+
+#include "tests/fakes/process_runner.h"
+#include "tests/fakes/terminal_job.h"
+#include "tests/fakes/terminal_model.h"
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Orx::Testing::Describe;
+using Orx::Testing::FirstDifferentCell;
+using Orx::Testing::Printable;
+using Orx::Testing::TCellColors;
+using Orx::Testing::TJobEnd;
+using Orx::Testing::TTermColor;
+using Orx::Testing::TTerminalJob;
+using Orx::Testing::TTerminalModel;
+
+const std::string Reset = "\x1b[0m";
+
+// The sanitizers make gmk many times slower: a smaller input and fewer moments there. A stop
+// reads the whole output, so it runs at fewer moments than the signals that end gmk.
+#ifdef GMK_SANITIZED_BUILD
+constexpr std::size_t InputBytes = std::size_t{512} << 10;
+const std::vector<std::size_t> Moments = {0, 9, 4096, 4097, 65537, 200000};
+const std::vector<std::size_t> StopMoments = {0, 4097, 200000};
+#else
+constexpr std::size_t InputBytes = std::size_t{2} << 20;
+// The very start, a few bytes, both sides of gmk's 4 KiB writes, and deep into the output.
+const std::vector<std::size_t> Moments = {0,     1,     9,     4095,   4096,   4097,  8191,
+                                          12289, 30000, 65536, 100003, 250000, 700001};
+const std::vector<std::size_t> StopMoments = {0, 9, 4095, 4097, 12289, 65536, 250000, 700001};
+#endif
+
+const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+std::string SignalName(int signal) {
+  switch (signal) {
+  case SIGINT:
+    return "SIGINT";
+  case SIGTERM:
+    return "SIGTERM";
+  case SIGHUP:
+    return "SIGHUP";
+  case SIGQUIT:
+    return "SIGQUIT";
+  case SIGTSTP:
+    return "SIGTSTP";
+  default:
+    return "signal " + std::to_string(signal);
+  }
+}
+
+std::string DescribeEnd(const TJobEnd& end) {
+  if (end.Signal != 0)
+    return "killed by " + SignalName(end.Signal);
+  return "exit code " + std::to_string(end.ExitCode);
+}
+
+struct TRuleSet {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::vector<std::string> Words; ///< what the input is mostly made of: words the rules match
+};
+
+const TRuleSet RuleSets[] = {
+    {"one rule",
+     {"-c", "yellow,darkred", "-t", "abc"},
+     {"abc", "ABC", "aBc", "abcd", "zabc", "abcABCabc"}},
+    {"log words and a rule",
+     {"-l", "-c", "cyan", "-t", "job"},
+     {"Error", "error", "FAILED", "Fail", "Warning", "Success", "not found", "cannot", "job",
+      "Jobs"}},
+};
+
+// Lines of the words, a few other ones between; a quarter of the words touch the one before,
+// so that a highlight also changes straight into another. Deterministic everywhere: the raw
+// output of a fixed-seed engine, no distribution.
+std::string ColoredInput(const std::vector<std::string>& words, std::size_t size) {
+  static const char* const others[] = {"x", "data", "42", "-", "src/main.cpp:17"};
+  std::mt19937 random(20240611);
+  const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  std::string text;
+  while (text.size() < size) {
+    const std::size_t count = 4 + pick(24);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0 && pick(4) != 0)
+        text += ' ';
+      text += pick(5) == 0 ? others[pick(5)] : words[pick(words.size())];
+    }
+    text += pick(8) == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
+class TInputFile {
+public:
+  explicit TInputFile(const std::string& content) {
+    char path[] = "/tmp/gmk-interrupt-input-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+      throw std::runtime_error("mkstemp failed");
+    Path = path;
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n <= 0)
+        throw std::runtime_error("write to the input file failed");
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  ~TInputFile() { ::unlink(Path.c_str()); }
+  TInputFile(const TInputFile&) = delete;
+  TInputFile& operator=(const TInputFile&) = delete;
+
+  std::string Path;
+};
+
+/// A rule set with its input and what gmk writes for it when nothing interrupts it.
+struct TCase {
+  explicit TCase(const TRuleSet& rules)
+      : Rules(rules), Input(ColoredInput(rules.Words, InputBytes)) {
+    Orx::Testing::TRunOptions options;
+    options.Program = GMK_EXE_PATH;
+    options.Args = Rules.Args;
+    options.Stdin = Orx::Testing::TStdinKind::File;
+    options.InputPath = Input.Path;
+    const Orx::Testing::TRunResult r = Orx::Testing::RunProgram(options);
+    ExitCode = r.ExitCode;
+    Errors = r.Errors;
+    Output = r.Output;
+    Screen.Feed(Output);
+  }
+
+  TRuleSet Rules;
+  TInputFile Input;
+  int ExitCode = -1;
+  std::string Errors;
+  std::string Output;
+  TTerminalModel Screen;
+};
+
+// Made once for the whole suite: every run compares with them.
+const std::vector<std::unique_ptr<TCase>>& Cases() {
+  static const std::vector<std::unique_ptr<TCase>> cases = [] {
+    std::vector<std::unique_ptr<TCase>> made;
+    for (const TRuleSet& rules : RuleSets)
+      made.push_back(std::make_unique<TCase>(rules));
+    return made;
+  }();
+  return cases;
+}
+
+std::string Context(const TCase& c, int signal, std::size_t moment) {
+  return SignalName(signal) + " after " + std::to_string(moment) + " bytes, " + c.Rules.Name;
+}
+
+// Where two byte strings part, with a little of each around it.
+std::string FirstByteDifference(std::string_view actual, std::string_view expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+    ++at;
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(actual.size()) +
+         ": got \"" + Printable(actual.substr(from, 40)) + "\", the uninterrupted run has \"" +
+         Printable(expected.substr(from, 40)) + "\"";
+}
+
+std::string DescribeCell(const TTerminalModel& screen, std::size_t index) {
+  if (index >= screen.CellCount())
+    return "nothing (" + std::to_string(screen.CellCount()) + " cells)";
+  const auto cell = screen.Cell(index);
+  return "\"" + Printable(std::string_view(&cell.Byte, 1)) + "\" in " + Describe(cell.Colors);
+}
+
+// Adds one finding to a "; "-separated list of them.
+void Note(std::string& problems, const std::string& problem) {
+  problems += (problems.empty() ? "" : "; ") + problem;
+}
+
+/// What is wrong with the terminal's state for a program that has let go of it: anything but
+/// the default colours outside every sequence, or anything odd so far. Empty when all is well.
+std::string TerminalLeftBadly(const TTerminalModel& screen) {
+  std::string problems;
+  if (screen.InsideSequence())
+    Note(problems, "the terminal stands inside a control sequence");
+  if (screen.ColorsInForce() != TCellColors{})
+    Note(problems, "the terminal shows " + Describe(screen.ColorsInForce()));
+  if (screen.OddityCount() > 0)
+    Note(problems, std::to_string(screen.OddityCount()) +
+                       " odd things, the first: " + screen.Oddities().front());
+  return problems;
+}
+
+// The bytes must be a beginning of the uninterrupted run, cut between two of gmk's writes, and
+// then the one reset when any colour had gone out.
+::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
+                                            const TJobEnd& end, const std::string& output) {
+  std::string problems;
+  if (end.Signal != signal)
+    Note(problems, DescribeEnd(end) + ", not killed by the signal");
+  const std::string_view bytes = output;
+  const bool endsInReset = bytes.ends_with(Reset);
+  const std::string_view beforeReset =
+      endsInReset ? bytes.substr(0, bytes.size() - Reset.size()) : bytes;
+  if (!std::string_view(c.Output).starts_with(beforeReset))
+    Note(problems, "the bytes are no beginning of the uninterrupted run's, " +
+                       FirstByteDifference(beforeReset, c.Output));
+  else if (!endsInReset && bytes.find('\x1b') != std::string_view::npos)
+    Note(problems, "colours went out, but no reset after them");
+  TTerminalModel screen;
+  screen.Feed(bytes);
+  const std::string left = TerminalLeftBadly(screen);
+  if (!left.empty())
+    Note(problems, left);
+  if (problems.empty())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << Context(c, signal, moment) << ", " << output.size() << " bytes in all: " << problems;
+}
+
+TEST(GmkInterrupt, TheUninterruptedRunIsMostlyColourSequences) {
+  for (const auto& c : Cases()) {
+    EXPECT_EQ(c->ExitCode, 0) << c->Rules.Name;
+    EXPECT_EQ(c->Errors, "") << c->Rules.Name;
+    EXPECT_EQ(TerminalLeftBadly(c->Screen), "") << c->Rules.Name;
+    // Else most moments would find gmk between two highlights, and prove little.
+    EXPECT_GT(c->Screen.SequenceBytes() * 2, c->Output.size()) << c->Rules.Name;
+  }
+}
+
+TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
+  for (const auto& c : Cases()) {
+    for (const int signal : EndingSignals) {
+      for (const std::size_t moment : Moments) {
+        TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path);
+        ASSERT_TRUE(job.ReadUntilSize(moment))
+            << Context(*c, signal, moment) << ": gmk ended first";
+        job.Signal(signal);
+        const TJobEnd end = job.Finish();
+        EXPECT_TRUE(EndedByTheSignal(*c, signal, moment, end, job.Output()));
+      }
+    }
+  }
+}
+
+TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
+  for (const auto& c : Cases()) {
+    for (const std::size_t moment : StopMoments) {
+      const std::string context = Context(*c, SIGTSTP, moment);
+      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path);
+      ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
+      job.Signal(SIGTSTP);
+      job.WaitUntilStopped();
+      TTerminalModel screen;
+      screen.Feed(job.Output());
+      const std::size_t atStop = job.Output().size();
+      EXPECT_EQ(TerminalLeftBadly(screen), "")
+          << context << ", stopped after " << atStop << " bytes";
+
+      job.Continue();
+      const TJobEnd end = job.Finish();
+      EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
+      screen.Feed(std::string_view(job.Output()).substr(atStop));
+      EXPECT_EQ(TerminalLeftBadly(screen), "") << context << ", at the end";
+      if (const auto cell = FirstDifferentCell(screen, c->Screen))
+        ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
+                      << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
+                      << DescribeCell(c->Screen, *cell);
+    }
+  }
+}
+
+TEST(GmkInterrupt, ASignalIgnoredAtStartStaysIgnored) {
+  const TCase& c = *Cases().front();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    const std::string context = SignalName(signal) + " ignored";
+    TTerminalJob job(GMK_EXE_PATH, c.Rules.Args, c.Input.Path, {signal});
+    ASSERT_TRUE(job.ReadUntilSize(4097)) << context << ": gmk ended first";
+    job.Signal(signal);
+    const TJobEnd end = job.Finish();
+    EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
+    if (job.Output() != c.Output)
+      ADD_FAILURE() << context << ": " << FirstByteDifference(job.Output(), c.Output);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal model itself, where a fault in it would hide one in gmk
+
+std::string CellColorsOf(const TTerminalModel& screen) {
+  // One letter per side and cell: d for the default, else the palette index in hex.
+  std::string shown;
+  const auto letter = [](TTermColor color) {
+    return color.Kind == TTermColor::TKind::Default ? 'd' : "0123456789abcdef"[color.Value & 15];
+  };
+  for (std::size_t i = 0; i < screen.CellCount(); ++i) {
+    const auto colors = screen.Cell(i).Colors;
+    shown += {letter(colors.Fg), letter(colors.Bg), ' '};
+  }
+  return shown;
+}
+
+TEST(TerminalModel, ColoursEachCellByTheSgrCodesInForce) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Text;
+    std::string Colors;
+  };
+  const Case cases[] = {
+      {"both sides, then each reset alone", "a\x1b[93;41mb\x1b[39mc\x1b[49md", "abcd",
+       "dd b1 d1 dd "},
+      {"SGR 0 and the empty SGR reset both sides", "\x1b[31;42mx\x1b[my\x1b[35;100mz\x1b[0m.",
+       "xyz.", "12 dd 58 dd "},
+      {"bright and dark colours", "\x1b[30;47mk\x1b[97;40mw", "kw", "07 f0 "},
+      {"the last code of a side wins", "\x1b[31;32;44;45mx\x1b[;33my", "xy", "25 3d "},
+      {"line ends and controls are cells", "\x1b[91m\r\n\t", "\r\n\t", "9d 9d 9d "},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel screen;
+    screen.Feed(c.Bytes);
+    EXPECT_EQ(screen.Text(), c.Text) << c.Name;
+    EXPECT_EQ(CellColorsOf(screen), c.Colors) << c.Name;
+    EXPECT_EQ(screen.OddityCount(), 0u) << c.Name;
+  }
+}
+
+TEST(TerminalModel, NotesWhatGmkNeverMeansToWrite) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string FirstOddity;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"an SGR code it does not know", "a\x1b[1;31mb", "byte 1: ESC[1;31m: SGR code 1 is not known",
+       "ab"},
+      {"a control sequence other than SGR", "\x1b[2Jx", "byte 0: ESC[2J is not SGR", "x"},
+      {"a private SGR", "\x1b[?31mx", "byte 0: ESC[?31m is not SGR", "x"},
+      {"an intermediate byte", "\x1b[31 mx", "byte 0: ESC[31 m is not SGR", "x"},
+      {"a sequence cut short by a new one", "x\x1b[93;4\x1b[0my",
+       "byte 1: ESC[93;4 cut short by ESC", "xy"},
+      {"an escape sequence that is no control sequence",
+       "\x1b"
+       "7x",
+       "byte 0: ESC7 is an escape sequence other than a control sequence", "x"},
+      {"a sub-parameter", "\x1b[38:5:1mx",
+       "byte 0: ESC[38:5:1m: parameter \"38:5:1\" is not a number", "x"},
+      {"a control byte inside", "\x1b[3\n1mx", "byte 0: control byte \\x0a inside ESC[3", "\nx"},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel screen;
+    screen.Feed(c.Bytes);
+    ASSERT_GE(screen.OddityCount(), 1u) << c.Name;
+    EXPECT_EQ(screen.Oddities().front(), c.FirstOddity) << c.Name;
+    EXPECT_EQ(screen.Text(), c.Text) << c.Name;
+    EXPECT_FALSE(screen.InsideSequence()) << c.Name;
+  }
+}
+
+TEST(TerminalModel, KnowsWhenItStandsInsideASequence) {
+  for (const char* bytes : {"\x1b", "x\x1b[", "\x1b[93;41", "\x1b[31 "}) {
+    TTerminalModel screen;
+    screen.Feed(bytes);
+    EXPECT_TRUE(screen.InsideSequence()) << Printable(bytes);
+    screen.Feed("m");
+    EXPECT_FALSE(screen.InsideSequence()) << Printable(bytes);
+  }
+}
+
+TEST(TerminalModel, TakesBytesInAnyPiecesAlike) {
+  const std::string bytes =
+      "ab\x1b[93;41mcd\x1b[0m\r\n\x1b[97;101mErr\x1b[92;40mOK\x1b[0m \x1b[2J\x1b[9\x1b[m.";
+  TTerminalModel whole;
+  whole.Feed(bytes);
+  for (std::size_t piece = 1; piece <= 3; ++piece) {
+    TTerminalModel pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      pieces.Feed(std::string_view(bytes).substr(at, piece));
+    EXPECT_EQ(FirstDifferentCell(pieces, whole), std::nullopt) << "pieces of " << piece;
+    EXPECT_EQ(pieces.Oddities(), whole.Oddities()) << "pieces of " << piece;
+    EXPECT_EQ(pieces.SequenceBytes(), whole.SequenceBytes()) << "pieces of " << piece;
+  }
+}
+
+TEST(TerminalModel, FindsTheFirstCellThatDiffersInByteOrColours) {
+  struct Case {
+    const char* Name;
+    std::string A;
+    std::string B;
+    std::optional<std::size_t> Expected;
+  };
+  const Case cases[] = {
+      {"the same cells from other sequences", "\x1b[31mab\x1b[0mc", "\x1b[31ma\x1b[31mb\x1b[39mc",
+       std::nullopt},
+      {"a colour differs", "ab\x1b[31mcd", "ab\x1b[32mcd", 2},
+      {"a colour differs late in a run", "\x1b[31mabc\x1b[0md", "\x1b[31mab\x1b[0mcd", 2},
+      {"a byte differs", "\x1b[31mabxd", "\x1b[31mabcd", 2},
+      {"one is a beginning of the other", "\x1b[31mab", "\x1b[31mabc", 2},
+      {"the background alone differs", "\x1b[31;42mab", "\x1b[31;42ma\x1b[43mb", 1},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel a, b;
+    a.Feed(c.A);
+    b.Feed(c.B);
+    EXPECT_EQ(FirstDifferentCell(a, b), c.Expected) << c.Name;
+    EXPECT_EQ(FirstDifferentCell(b, a), c.Expected) << c.Name;
+  }
+}
+
+} // namespace
