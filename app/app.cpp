@@ -55,6 +55,7 @@ void TApp::Run() {
   ProcessOptions();
   if (!Terminated)
     PerformMainAction();
+  DrainInput();
 }
 
 void TApp::RegisterOptions() {
@@ -96,40 +97,53 @@ void TApp::ProcessOptions() {
     return;
   }
   AppParams.LogColors = parser.IsOptionExists("log-colors");
-  // What does not depend on the text is decided first, so that piped input can be highlighted
-  // line by line as it arrives. Whenever the run ends otherwise, or a rule may match across
-  // lines, piped input is read in full first, as the run then needs (or drops) all of it.
-  OptionRulesValid = CollectOptionRules(OptionRules, InvalidCaseValue);
-  if (Orx::Console::IsStdInRedirected()) {
-    StreamInput = !IsInformationalRun() && OptionRulesValid && !AnyRuleSpansLines(OptionRules);
-    if (!StreamInput)
-      ReadStandardInput();
-  }
-
-  if (ArgumentCount() == 0 || parser.IsLongOptionExists("help") || parser.IsOptionExists("?")) {
+  if (Orx::Console::IsStdInRedirected())
+    Input = std::make_unique<Orx::TInStream>(Orx::PlatformStdInSource(), InputBlockSize);
+  const bool optionRulesValid = CollectOptionRules(OptionRules, InvalidCaseValue);
+  RunKind = DecideRunKind(optionRulesValid);
+  switch (RunKind) {
+  case TRunKind::Help:
     DisplayHelpAndExit(ExitCodeOK);
-  } else if (parser.IsLongOptionExists("home")) {
+    break;
+  case TRunKind::HomePage:
     GoToHomePage();
     Terminate();
-  } else if (parser.IsOptionExists("version")) {
+    break;
+  case TRunKind::Version:
     DisplayMessageAndExit(AppFullNameStr(), ExitCodeOK);
-  } else if (parser.IsLongOptionExists("license")) {
+    break;
+  case TRunKind::License:
     Orx::Console::WriteColoredTextLine("<color=white,black>" + LicenseName + "</color>");
     DisplayLicense();
     Terminate();
-  } else if (!StreamInput) {
-    // A streamed input is followed by the free text values when it ends.
-    AppendFreeTextValues(AppParams.Text);
-    if (AppParams.Text.empty())
-      DisplayNoInputText();
+    break;
+  case TRunKind::InvalidCaseValue:
+    DisplayInvalidCaseValue();
+    break;
+  case TRunKind::StreamedText:
+  case TRunKind::WholeText:
+    break; // the main action gathers the text
   }
 }
 
-bool TApp::IsInformationalRun() {
+TRunKind TApp::DecideRunKind(bool optionRulesValid) {
+  // Everything here is known from the command line, before any input is read, so that runs
+  // that need no input answer at once and the others can stream.
   TZnCmdLineParser& parser = *CmdLineParser;
-  return ArgumentCount() == 0 || parser.IsLongOptionExists("help") ||
-         parser.IsOptionExists("?") || parser.IsLongOptionExists("home") ||
-         parser.IsOptionExists("version") || parser.IsLongOptionExists("license");
+  if (ArgumentCount() == 0 || parser.IsLongOptionExists("help") || parser.IsOptionExists("?"))
+    return TRunKind::Help;
+  if (parser.IsLongOptionExists("home"))
+    return TRunKind::HomePage;
+  if (parser.IsOptionExists("version"))
+    return TRunKind::Version;
+  if (parser.IsLongOptionExists("license"))
+    return TRunKind::License;
+  if (!optionRulesValid)
+    return TRunKind::InvalidCaseValue;
+  // A rule with a line end may match across lines, so it needs the whole text.
+  if (Input != nullptr && !AnyRuleSpansLines(OptionRules))
+    return TRunKind::StreamedText;
+  return TRunKind::WholeText;
 }
 
 bool TApp::AnyRuleSpansLines(const TTextColorsArray& rules) {
@@ -145,9 +159,23 @@ void TApp::DisplayNoInputText() {
   Terminate();
 }
 
-void TApp::ReadStandardInput() {
-  Orx::TInStream in(Orx::PlatformStdInSource(), InputBlockSize);
-  in.AppendAllLines(AppParams.Text, "\r\n");
+void TApp::DisplayInvalidCaseValue() {
+  if (!AnyInputText()) {
+    DisplayNoInputText();
+    return;
+  }
+  DisplayError("Invalid value for the \"-s\" option: " + InvalidCaseValue);
+  DisplayTryHelp();
+  ExitCode = ExitCodeSyntaxError;
+  Terminate();
+}
+
+bool TApp::AnyInputText() {
+  // The free text values first: with one of them the input need not even have begun. Any byte
+  // of the input but a leading 26 makes a line.
+  std::string freeText;
+  AppendFreeTextValues(freeText);
+  return !freeText.empty() || (Input != nullptr && !Input->Eof());
 }
 
 void TApp::AppendFreeTextValues(std::string& text) {
@@ -156,21 +184,20 @@ void TApp::AppendFreeTextValues(std::string& text) {
     text += TrimQuotes(parser.GetUnknownParam(i).Param, '"');
 }
 
+void TApp::DrainInput() {
+  if (Input == nullptr)
+    return;
+  // The answer is on the screen before the wait for the end of an input that may never end.
+  Orx::StdOut().Flush();
+  Input->SkipToEnd();
+}
+
 void TApp::PerformMainAction() {
-  if (Terminated || (!StreamInput && AppParams.Text.empty()))
-    return;
-  if (!OptionRulesValid) {
-    DisplayError("Invalid value for the \"-s\" option: " + InvalidCaseValue);
-    DisplayTryHelp();
-    ExitCode = ExitCodeSyntaxError;
-    Terminate();
-    return;
-  }
   TTextColorsArray rules;
   if (AppParams.LogColors)
     rules = LogWordPresets;
   rules.insert(rules.end(), OptionRules.begin(), OptionRules.end());
-  if (StreamInput)
+  if (RunKind == TRunKind::StreamedText)
     StreamHighlighted(rules);
   else
     WriteHighlighted(rules);
@@ -217,12 +244,11 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
   // sequences depend only on the colours of the bytes, so the bytes are those of the whole text.
   Orx::Console::ColorParser::TConColorParser engine;
   SetUpEngine(engine, rules);
-  Orx::TInStream in(Orx::PlatformStdInSource(), InputBlockSize);
   std::string batch;
   bool anyText = false;
   for (bool more = true; more;) {
     batch.clear();
-    more = in.AppendArrivedLines(batch, "\r\n");
+    more = Input->AppendArrivedLines(batch, "\r\n");
     if (!more)
       AppendFreeTextValues(batch);
     if (batch.empty())
@@ -237,6 +263,13 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
 }
 
 void TApp::WriteHighlighted(const TTextColorsArray& rules) {
+  if (Input != nullptr)
+    Input->AppendAllLines(AppParams.Text, "\r\n");
+  AppendFreeTextValues(AppParams.Text);
+  if (AppParams.Text.empty()) {
+    DisplayNoInputText();
+    return;
+  }
   Orx::Console::ColorParser::TConColorParser engine;
   SetUpEngine(engine, rules);
   // The text is not needed here any more; moving it saves a copy of what may be a huge input.

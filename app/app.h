@@ -1,13 +1,16 @@
 #pragma once
 // Module GMK.App: the Glowmark application. Its run registers the options, parses the command
 // line, answers the informational options, gathers the input text and has the highlight engine
-// write it with the highlight rules that -t, -c, -s and -l describe.
+// write it with the highlight rules that -t, -c, -s and -l describe; piped input that the run does
+// not need is read to its end and dropped.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "consoleapp/console_app.h"
+#include "support/in_stream.h"
 
 namespace Orx::Console::ColorParser {
 class TConColorParser;
@@ -35,13 +38,27 @@ struct TTextColorsRec {
 };
 using TTextColorsArray = std::vector<TTextColorsRec>;
 
+/// What a run does once its command line has parsed; decided once, from the options alone.
+enum class TRunKind {
+  Help,
+  HomePage,
+  Version,
+  License,
+  InvalidCaseValue,
+  /// Piped input highlighted batch by batch as its lines arrive, then the free text values.
+  StreamedText,
+  /// The whole text gathered first: no piped input, or a rule that may match across lines.
+  WholeText,
+};
+
 class TApp : public Orx::ConsoleApp::TZnConsoleApp {
 public:
   TApp() : TZnConsoleApp("TApp") {}
 
   /// Fills in the application information, the help texts and the defaults of the run.
   void Init();
-  /// RegisterOptions, Parse, ProcessOptions, then PerformMainAction unless terminated.
+  /// RegisterOptions, Parse, ProcessOptions, then PerformMainAction unless terminated; last,
+  /// reads and drops whatever piped input the run did not need.
   void Run();
 
   void RegisterOptions();
@@ -56,12 +73,17 @@ public:
   std::string DefaultHighlightColors;
 
 private:
-  void ReadStandardInput();
+  TRunKind DecideRunKind(bool optionRulesValid);
   void AppendFreeTextValues(std::string& text);
-  /// True when the run shows the help, the version or the license or opens the home page.
-  bool IsInformationalRun();
+  /// Whether there is any text, reading no more of the input than its first byte.
+  bool AnyInputText();
   static bool AnyRuleSpansLines(const TTextColorsArray& rules);
   void DisplayNoInputText();
+  /// The invalid -s value is the answer unless there is no text at all.
+  void DisplayInvalidCaseValue();
+  /// Reads the rest of piped input without keeping it, so that the program writing into the
+  /// pipe is never cut off.
+  void DrainInput();
   /// Appends one rule per -t, in command-line order, with the -c and -s in force before it.
   /// Returns false on an invalid -s value, which it hands back.
   bool CollectOptionRules(TTextColorsArray& rules, std::string& invalidCaseValue);
@@ -69,14 +91,15 @@ private:
                           const TTextColorsArray& rules);
   /// Highlights piped input batch by batch as its lines arrive, then the free text values.
   void StreamHighlighted(const TTextColorsArray& rules);
+  /// Gathers the piped input and the free text values, then highlights them as one text.
   void WriteHighlighted(const TTextColorsArray& rules);
 
   /// Found before the input is read: the rules of -t, -c and -s, or the invalid -s value.
   TTextColorsArray OptionRules;
-  bool OptionRulesValid = true;
   std::string InvalidCaseValue;
-  /// Piped input is highlighted as it arrives instead of being gathered first.
-  bool StreamInput = false;
+  TRunKind RunKind = TRunKind::WholeText;
+  /// Piped input, shared by every phase of the run; none when standard input is not read.
+  std::unique_ptr<Orx::TInStream> Input;
 };
 
 /// The global application object, set by the program entry while it exists.

@@ -2,7 +2,8 @@
 //
 // Runs PROGRAM with its standard output and standard error on a pseudo-terminal in raw mode
 // (so the bytes arrive unchanged and the program sees a terminal) and standard input from FILE
-// (or /dev/null), drains the terminal's other side in large reads and prints one line:
+// (or /dev/null; "-" keeps the standard input gmk-pty-run was given, such as a pipe from a
+// generator), drains the terminal's other side in large reads and prints one line:
 //
 //   wall_s=1.234567 user_s=0.100 sys_s=0.900 bytes=209715200 maxrss_kib=1536 exit=0 [fnv=...]
 //
@@ -66,19 +67,26 @@ TOptions ParseOptions(int argc, char** argv) {
   return options;
 }
 
-[[noreturn]] void RunChild(int slave, const TOptions& options) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
-  const int input = ::open(options.StdinPath.c_str(), O_RDONLY);
+/// Puts the file at path on standard input, unless path is "-".
+void RedirectStdin(const std::string& path) {
+  if (path == "-")
+    return;
+  const int input = ::open(path.c_str(), O_RDONLY);
   if (input < 0) {
-    std::perror(options.StdinPath.c_str());
+    std::perror(path.c_str());
     _exit(126);
   }
   ::dup2(input, STDIN_FILENO);
+  if (input != STDIN_FILENO)
+    ::close(input);
+}
+
+[[noreturn]] void RunChild(int slave, const TOptions& options) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  RedirectStdin(options.StdinPath);
   ::dup2(slave, STDOUT_FILENO);
   ::dup2(slave, STDERR_FILENO);
-  if (input > STDERR_FILENO)
-    ::close(input);
   if (slave > STDERR_FILENO)
     ::close(slave);
   ::execvp(options.Command[0], options.Command.data());

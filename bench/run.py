@@ -2,6 +2,7 @@
 """Times gmk and its peers on the same synthetic logs, standard output on a pseudo-terminal.
 
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
+                         [--unneeded-input SIZE] [--unneeded-input-only]
 
 SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script builds the release
 configuration with the benchmark tools in --build-dir (default build/bench) when they are missing
@@ -14,6 +15,11 @@ on a raw pseudo-terminal whose other side is drained in large reads, standard in
 It prints one Markdown table per size: the median wall time, the throughput, the median of the
 per-round ratios to cat and to the peer that does the same work, the peak resident set and the
 bytes written, and then the targets with their verdicts.
+
+Last come the runs whose answer needs no input (gmk -V, -h and an invalid -s) over 1 GiB of
+piped input (--unneeded-input; 0 leaves them out): they answer at once and then read the rest
+of the input without keeping it, so their peak memory must not grow with the input. The input is
+the 1 MiB log repeated, written by this script into the pipe, so no file of that size is needed.
 """
 
 import argparse
@@ -61,16 +67,25 @@ def Commands(gmk, terms, withGrep):
     return commands
 
 
+# Runs that answer without the text: (row label, gmk arguments, exit code).
+UNNEEDED_INPUT_RUNS = [
+    ("gmk -V", ["-V"], 0),
+    ("gmk -h", ["-h"], 0),
+    ("gmk -s 2 -t a", ["-s", "2", "-t", "a"], 2),
+]
+UNNEEDED_INPUT_RSS_LIMIT_KIB = 8 * 1024
+
+
 def Run(argv, **kwargs):
     return subprocess.run(argv, check=True, **kwargs)
 
 
-def EnsurePackages(withGrep):
+def EnsurePackages(withGrep, withPeers=True):
     """The peers, and Google Benchmark for the micro-benchmarks that the build includes, through
     the project's installer (apt-get, as root or with sudo), only where they are missing."""
     packages = ["libbenchmark-dev"]
     for tool, package in (("ugrep", "ugrep"), ("rg", "ripgrep"), ("grep", "grep")):
-        if (tool != "grep" or withGrep) and shutil.which(tool) is None:
+        if withPeers and (tool != "grep" or withGrep) and shutil.which(tool) is None:
             packages.append(package)
     Run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh")] + packages)
 
@@ -158,6 +173,49 @@ def Report(size, log, commands, results, runs):
         ratio, "met" if ratio <= 3 else "MISSED"))
 
 
+def RunOverPipedInput(ptyRun, argv, chunk, size):
+    """Runs argv with size bytes of chunk, repeated, piped into it; returns the gmk-pty-run
+    fields, and whether the program stopped reading before the input's end."""
+    child = subprocess.Popen([ptyRun, "--stdin", "-", "--"] + argv, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE)
+    cutOff = False
+    try:
+        piece = memoryview(chunk)
+        for _ in range(size // len(chunk)):
+            child.stdin.write(piece)
+        child.stdin.write(piece[:size % len(chunk)])
+        child.stdin.close()
+    except BrokenPipeError:
+        cutOff = True
+        try:
+            child.stdin.close()
+        except BrokenPipeError:
+            pass  # what was left in the buffer cannot go anywhere
+    line = child.stdout.read().decode()
+    child.wait()
+    return dict(field.split("=", 1) for field in line.split()), cutOff
+
+
+def ReportUnneededInput(ptyRun, genLog, gmk, size):
+    chunk = subprocess.run([genLog, "1M"], check=True, capture_output=True).stdout
+    print("\n### Answers that need no input, over %s of piped input\n" % size)
+    print("| command | time | peak RSS | output | exit | verdict |")
+    print("|---|---:|---:|---:|---:|---|")
+    for label, args, exitCode in UNNEEDED_INPUT_RUNS:
+        fields, cutOff = RunOverPipedInput(ptyRun, [gmk] + args, chunk, ParseSize(size))
+        rss = int(fields["maxrss_kib"])
+        problems = []
+        if cutOff:
+            problems.append("input cut off")
+        if fields["exit"] != str(exitCode):
+            problems.append("exit code %s, not %d" % (fields["exit"], exitCode))
+        if rss >= UNNEEDED_INPUT_RSS_LIMIT_KIB:
+            problems.append("peak RSS not under %d MiB" % (UNNEEDED_INPUT_RSS_LIMIT_KIB // 1024))
+        print("| %s | %.3f s | %.1f MiB | %s bytes | %s | %s |" % (
+            label, float(fields["wall_s"]), rss / 1024, fields["bytes"], fields["exit"],
+            "; ".join(problems) or "met"))
+
+
 def CountLines(path):
     with open(path, "rb") as log:
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
@@ -172,12 +230,18 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--gmk", help="the gmk to time (default: the one built here)")
     parser.add_argument("--no-grep", action="store_true", help="leave out grep, the slowest")
+    parser.add_argument("--unneeded-input", default="1G", metavar="SIZE",
+                        help="piped input for the runs that need none (default 1G; 0: no such "
+                        "runs)")
+    parser.add_argument("--unneeded-input-only", action="store_true",
+                        help="only the runs that need no input, no log tables")
     args = parser.parse_args()
-    for size in args.sizes:
+    for size in args.sizes + [args.unneeded_input]:
         ParseSize(size)  # rejects a malformed size before anything is built
+    sizes = [] if args.unneeded_input_only else args.sizes
 
     buildDir = os.path.abspath(args.build_dir)
-    EnsurePackages(not args.no_grep)
+    EnsurePackages(not args.no_grep, withPeers=bool(sizes))
     EnsureBuild(buildDir)
     gmk = os.path.abspath(args.gmk) if args.gmk else os.path.join(buildDir, "app", "gmk")
     ptyRun = os.path.join(buildDir, "bench", "gmk-pty-run")
@@ -186,13 +250,15 @@ def main():
                            text=True).stdout.splitlines()
     commands = Commands(gmk, terms, not args.no_grep)
     print("gmk: %s; one warm-up round per log; %s" % (gmk, os.uname().release))
-    for size in args.sizes:
+    for size in sizes:
         log = EnsureLog(buildDir, size)
         # On a shared machine the ratio of one round to the next spreads by a third and more;
         # the median of fewer rounds moves too much to tell a target met from one missed.
         runs = args.runs or (9 if ParseSize(size) >= 100 << 20 else 15)
         print("timing the %s log, %d rounds" % (size, runs), file=sys.stderr)
         Report(size, log, commands, Measure(ptyRun, log, commands, runs), runs)
+    if ParseSize(args.unneeded_input) > 0:
+        ReportUnneededInput(ptyRun, genLog, gmk, args.unneeded_input)
 
 
 if __name__ == "__main__":

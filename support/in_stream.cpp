@@ -143,6 +143,17 @@ bool TInStream::AppendArrivedLines(std::string& text, std::string_view lineEnd) 
   return true;
 }
 
+void TInStream::SkipToEnd() {
+  Partial.clear();
+  SkipLf = false;
+  Ended = true;
+  while (FillIfEmpty()) {
+    Pos = FindByte(Buffer.get(), Pos, End, EndOfInputByte);
+    if (Pos < End)
+      return;
+  }
+}
+
 void TInStream::ReserveFor(std::string& text) {
   // Growing a string of hundreds of megabytes by doubling copies it over and over and touches
   // twice the memory. Line ends may grow (LF becomes CR LF): an eighth more covers lines of eight

@@ -39,6 +39,9 @@ public:
   /// Returns false once the input has ended; the lines appended over all calls are those of
   /// AppendAllLines.
   bool AppendArrivedLines(std::string& text, std::string_view lineEnd);
+  /// Reads the rest of the input and keeps none of it, up to its end or a byte 26, which stays
+  /// unread; a line begun by AppendArrivedLines is dropped. Then Eof() holds.
+  void SkipToEnd();
 
 private:
   /// Makes sure an unread byte is buffered unless the source is exhausted; false at the end.

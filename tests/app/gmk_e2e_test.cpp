@@ -87,6 +87,9 @@ TEST(GmkHelp, FullHelpOnTheTerminalMatchesTheFixture) {
       // Piped input is read, then dropped: no arguments still means help.
       {{}, "some piped text\n", TStdinKind::Pipe},
       {{"-t", "x", "-h"}, "x marks the spot\n", TStdinKind::Pipe},
+      {{"-h"}, "\x1anever read\n", TStdinKind::Pipe},
+      // An invalid -s is no matter when the help is asked for.
+      {{"-s", "2", "-h"}, "", TStdinKind::Pipe},
       // Help wins over the home page.
       {{"--home", "-h"}, "", TStdinKind::Terminal},
   };
@@ -121,9 +124,13 @@ TEST(GmkHelp, TextsNameTheExecutableWithoutItsExtension) {
 
 TEST(GmkHelp, VersionIsOnePlainLine) {
   for (const char* option : {"-V", "--version"}) {
-    const TRunResult r = Gmk({option}, "", TStdinKind::Terminal);
-    EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Output, "Glowmark 1.0 [Linux 64-bit] (2020.10.13)\r\n");
+    for (TStdinKind stdinKind : {TStdinKind::Terminal, TStdinKind::Pipe, TStdinKind::File}) {
+      // Piped input changes nothing: it is read and dropped.
+      const TRunResult r = Gmk({option}, "piped text\n", stdinKind);
+      EXPECT_EQ(r.ExitCode, 0) << option << " " << static_cast<int>(stdinKind);
+      EXPECT_EQ(r.Output, "Glowmark 1.0 [Linux 64-bit] (2020.10.13)\r\n")
+          << option << " " << static_cast<int>(stdinKind);
+    }
   }
   // The version wins over the license.
   EXPECT_EQ(Gmk({"--license", "-V"}, "", TStdinKind::Terminal).Output,
@@ -177,6 +184,38 @@ TEST(GmkErrors, InvalidCaseValueEndsTheRunWithoutText) {
     EXPECT_EQ(r.Output, ErrorColors + "Invalid value for the \"-s\" option: " + c.Value + Reset +
                             "\r\n" + TryHelp())
         << ::testing::PrintToString(c.Args);
+  }
+}
+
+TEST(GmkErrors, AnInvalidCaseValueIsTheAnswerOnlyWhenThereIsText) {
+  const std::string invalidCase =
+      ErrorColors + "Invalid value for the \"-s\" option: 2" + Reset + "\r\n" + TryHelp();
+  const std::string noText = ErrorColors + "No input text was provided!" + Reset + "\r\n";
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Input;
+    TStdinKind Stdin;
+    std::string Expected;
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {{"-s", "2", "-t", "a"}, "", TStdinKind::Pipe, noText, 1},
+      {{"-s", "2", "-t", "a"}, "\x1anever read\n", TStdinKind::Pipe, noText, 1},
+      {{"-s", "2", "-t", "a"}, "", TStdinKind::Closed, noText, 1},
+      // A lone line end is a line of text.
+      {{"-s", "2", "-t", "a"}, "\n", TStdinKind::Pipe, invalidCase, 2},
+      {{"-s", "2", "-t", "a"}, "text", TStdinKind::File, invalidCase, 2},
+      {{"free", "-s", "2"}, "", TStdinKind::Terminal, invalidCase, 2},
+      {{"free", "-s", "2"}, "\x1a", TStdinKind::Pipe, invalidCase, 2},
+      // Quotes alone make no text.
+      {{"\"\"", "-s", "2"}, "", TStdinKind::Terminal, noText, 1},
+  };
+  for (const Case& c : cases) {
+    const TRunResult r = Gmk(c.Args, c.Input, c.Stdin);
+    const std::string trace =
+        ::testing::PrintToString(c.Args) + " " + ::testing::PrintToString(c.Input);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << trace;
+    EXPECT_EQ(r.Output, c.Expected) << trace;
   }
 }
 

@@ -1,11 +1,14 @@
 // Live output: with piped input, every complete line reaches the terminal before the next one
-// is written, and the bytes are those of the same input given in one piece.
+// is written, and the bytes are those of the same input given in one piece. A run whose answer
+// needs no text gives it at once and then reads the input to its end.
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/app/gmk_run.h"
 #include "tests/fakes/interactive_process.h"
 #include "tests/fakes/process_runner.h"
 
@@ -89,7 +92,7 @@ TEST(GmkStreaming, ARuleWithALineBreakStillMatchesAcrossLines) {
   EXPECT_EQ(gmk.Output(), rule + "one\r\ntwo" + reset + "\r\n");
 }
 
-TEST(GmkStreaming, DecisionsThatEndTheRunStillReadTheWholeInput) {
+TEST(GmkStreaming, AnInvalidCaseValueShowsNoneOfTheInput) {
   // An invalid -s is known before any text is written: nothing of the input is shown.
   TInteractiveProcess gmk(GMK_EXE_PATH, {"-t", "a", "-s", "yes"});
   gmk.WriteInput("a line\n");
@@ -97,6 +100,90 @@ TEST(GmkStreaming, DecisionsThatEndTheRunStillReadTheWholeInput) {
   EXPECT_EQ(gmk.Finish(), 2);
   EXPECT_EQ(gmk.Output(), "\x1b[97;41mInvalid value for the \"-s\" option: yes\x1b[0m\r\n"
                           "\r\nTry \x1b[97;40mgmk --help\x1b[0m for more information.\r\n");
+}
+
+const std::string InvalidCaseTwo =
+    Orx::Testing::ErrorColors + "Invalid value for the \"-s\" option: 2" + Orx::Testing::Reset +
+    "\r\n\r\nTry \x1b[97;40mgmk --help\x1b[0m for more information.\r\n";
+const std::string NoInputText =
+    Orx::Testing::ErrorColors + "No input text was provided!" + Orx::Testing::Reset + "\r\n";
+
+// What gmk answers without any piped input, standard input on the terminal.
+std::string AnswerWithoutInput(const std::vector<std::string>& args) {
+  return Orx::Testing::Gmk(args, "", Orx::Testing::TStdinKind::Terminal).Output;
+}
+
+/// A MiB of log lines.
+std::string OneMiBOfLines() {
+  const std::string line = "2024-06-11 12:00:00 INFO worker-3 a line that nobody asked for\n";
+  std::string text;
+  while (text.size() < (1u << 20))
+    text += line;
+  return text;
+}
+
+TEST(GmkStreaming, AnswersThatNeedNoTextComeWhileTheInputGoesOn) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string FirstInput; ///< written before the answer is awaited
+    std::string Answer;
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {{"-V"}, "", AnswerWithoutInput({"-V"}), 0},
+      {{"-h"}, "", AnswerWithoutInput({"-h"}), 0},
+      {{"--license"}, "", AnswerWithoutInput({"--license"}), 0},
+      {{}, "", AnswerWithoutInput({}), 0},
+      // An invalid -s needs to know only that there is text: its first byte.
+      {{"-s", "2", "-t", "a"}, "x", InvalidCaseTwo, 2},
+      // A free text value is text: no input is needed.
+      {{"free text", "-s", "2"}, "", InvalidCaseTwo, 2},
+  };
+  const std::string more = OneMiBOfLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    TInteractiveProcess gmk(GMK_EXE_PATH, c.Args);
+    gmk.WriteInput(c.FirstInput);
+    EXPECT_TRUE(gmk.WaitForOutputEnding(c.Answer, 10000));
+    // The rest of the input is read to its end, so the writer is never cut off.
+    for (int i = 0; i < 8; ++i)
+      ASSERT_NO_THROW(gmk.WriteInput(more)) << "gmk stopped reading after " << i << " MiB";
+    EXPECT_EQ(gmk.Finish(), c.ExitCode);
+    EXPECT_EQ(gmk.Output(), c.Answer);
+  }
+}
+
+TEST(GmkStreaming, AByteTwentySixEndsAnInputThatIsNotNeeded) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Answer;
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {{"-V"}, "a line\n\x1a", AnswerWithoutInput({"-V"}), 0},
+      // An input that starts with byte 26 holds no text.
+      {{"-s", "2", "-t", "a"}, "\x1a", NoInputText, 1},
+  };
+  const std::string more = OneMiBOfLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    TInteractiveProcess gmk(GMK_EXE_PATH, c.Args);
+    gmk.WriteInput(c.Input);
+    // gmk ends without reading on, although the input is still open: a write soon finds the
+    // pipe without a reader.
+    bool cutOff = false;
+    for (int i = 0; i < 64 && !cutOff; ++i) {
+      try {
+        gmk.WriteInput(more);
+      } catch (const std::runtime_error&) {
+        cutOff = true;
+      }
+    }
+    EXPECT_TRUE(cutOff) << "gmk read on past the byte 26";
+    EXPECT_EQ(gmk.Finish(), c.ExitCode);
+    EXPECT_EQ(gmk.Output(), c.Answer);
+  }
 }
 
 TEST(GmkStreaming, ByteTwentySixEndsTheStream) {

@@ -29,6 +29,8 @@ public:
   }
 
   std::uint64_t SizeHint() override { return Hint; }
+  /// How many bytes have been handed out.
+  std::size_t Consumed() const { return Pos; }
 
   std::size_t FailAfter = std::string::npos;
   std::uint64_t Hint = 0;
@@ -171,6 +173,69 @@ TEST(InStream, ReadFailurePropagatesFromAppendAllLines) {
   std::string text;
   EXPECT_THROW(in.AppendAllLines(text, "\r\n"), EInOutError);
   EXPECT_EQ(text, "line one\r\nl") << "what was read before the failure stays";
+}
+
+struct TSkipCase {
+  const char* Name;
+  std::string Input;
+};
+
+const std::vector<TSkipCase> SkipCases = {
+    {"empty", ""},
+    {"lines of every kind", "first\r\nsecond\rthird\n\n" + std::string(300, 'x') + "\nno end"},
+    {"byte 26 first", "\x1anever read\n"},
+    {"byte 26 inside a line", "ab\x1ano more\nef\n"},
+    {"byte 26 after a CR", "line\r\x1a\nnever read"},
+    {"byte 26 last", "a\nb\n\x1a"},
+    {"two bytes 26", "one\n\x1atwo\n\x1athree\n"},
+};
+
+TEST(InStream, SkipToEndReadsToTheEndOrTheFirstByteTwentySix) {
+  for (const TSkipCase& c : SkipCases) {
+    for (std::size_t maxRead : {1u, 3u, 1000u}) {
+      for (std::size_t bufferSize : {1u, 4u, 64u * 1024u}) {
+        SCOPED_TRACE(std::string(c.Name) + ", reads of " + std::to_string(maxRead) + ", buffer " +
+                     std::to_string(bufferSize));
+        TPieceSource source(c.Input, maxRead);
+        TInStream in(source, bufferSize);
+        in.SkipToEnd();
+        // Every read but the last fills what it may; the read that brings the byte 26 is the
+        // last one.
+        const std::size_t readSize = std::min(maxRead, bufferSize);
+        const std::size_t stop = c.Input.find('\x1a');
+        const std::size_t expected =
+            stop == std::string::npos ? c.Input.size()
+                                      : std::min(c.Input.size(), (stop / readSize + 1) * readSize);
+        EXPECT_EQ(source.Consumed(), expected);
+        EXPECT_TRUE(in.Eof());
+        std::string text;
+        in.AppendAllLines(text, "\r\n");
+        EXPECT_EQ(text, "") << "nothing is left to read";
+        in.SkipToEnd();
+        EXPECT_EQ(source.Consumed(), expected) << "a second skip reads nothing more";
+      }
+    }
+  }
+}
+
+TEST(InStream, SkipToEndDropsALineThatHasBegun) {
+  // The first read ends inside the second line.
+  TPieceSource source("done\npartial line\nrest\n", 9);
+  TInStream in(source, 64);
+  std::string text;
+  ASSERT_TRUE(in.AppendArrivedLines(text, "\r\n"));
+  ASSERT_EQ(text, "done\r\n");
+  in.SkipToEnd();
+  text.clear();
+  EXPECT_FALSE(in.AppendArrivedLines(text, "\r\n"));
+  EXPECT_EQ(text, "");
+}
+
+TEST(InStream, ReadFailurePropagatesFromSkipToEnd) {
+  TPieceSource source("line one\nline two\n", 4);
+  source.FailAfter = 10;
+  TInStream in(source, 4);
+  EXPECT_THROW(in.SkipToEnd(), EInOutError);
 }
 
 } // namespace
