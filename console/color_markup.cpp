@@ -58,9 +58,8 @@ void WriteMarkup(std::string_view text) {
   }
 }
 
-} // namespace
-
-void WriteColoredText(std::string_view text) {
+// Leaves the bytes in the stream, so that a line and its line end go out in one write.
+void WriteColoredTextUnflushed(std::string_view text) {
   // A text without tags leaves the colours alone: not even a reset.
   if (text.find(OpenTag) == std::string_view::npos) {
     WritePiece(text);
@@ -70,8 +69,17 @@ void WriteColoredText(std::string_view text) {
   ResetColors();
 }
 
+} // namespace
+
+// Both reach the console before they return, so that a failed write is reported by the call
+// that made it.
+void WriteColoredText(std::string_view text) {
+  WriteColoredTextUnflushed(text);
+  StdOut().Flush();
+}
+
 void WriteColoredTextLine(std::string_view text) {
-  WriteColoredText(text);
+  WriteColoredTextUnflushed(text);
   StdOut().WriteLineEnd();
   StdOut().Flush();
 }

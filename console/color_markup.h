@@ -5,7 +5,7 @@
 
 namespace Orx::Console {
 
-/// Writes text to standard output, rendering its colour tags; adds no line end.
+/// Writes text to standard output, rendering its colour tags, and flushes; adds no line end.
 void WriteColoredText(std::string_view text);
 
 /// WriteColoredText, then a line end, flushed.

@@ -181,5 +181,21 @@ TEST(ColorMarkupFailure, AFailedWriteReachesTheCaller) {
   SetStdOut(nullptr);
 }
 
+// Without a line end too, tagged or not, the text reaches the console within the call, and so
+// does its failure; nothing is left for a later write to fail on.
+TEST(ColorMarkupFailure, WriteColoredTextFailsWithinTheCall) {
+  for (const std::string& text : {Lorem, std::string("plain text")}) {
+    SCOPED_TRACE(text);
+    TFailingSink sink;
+    TOutStream stream(sink);
+    Testing::TMemoryTerminal terminal(stream);
+    SetStdOut(&stream);
+    StartConsole(terminal);
+    EXPECT_THROW(WriteColoredText(text), EInOutError);
+    ResetConsoleModule();
+    SetStdOut(nullptr);
+  }
+}
+
 } // namespace
 } // namespace Orx::Console
