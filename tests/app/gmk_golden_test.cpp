@@ -11,17 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/log_generator.h"
 #include "tests/fakes/process_runner.h"
+#include "tests/fakes/temp_file.h"
 
 namespace {
 
@@ -47,34 +44,13 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
-/// A file that holds the log while one test runs.
-class TLogFile {
-public:
-  explicit TLogFile(std::uint64_t size) {
-    char path[] = "/tmp/gmk-golden-log-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-      throw std::runtime_error("mkstemp failed");
-    Path = path;
-    std::string log;
-    log.reserve(size);
-    GMK::Bench::GenerateLog(log, size);
-    for (std::size_t done = 0; done < log.size();) {
-      const ssize_t n = ::write(fd, log.data() + done, log.size() - done);
-      if (n <= 0) {
-        ::close(fd);
-        throw std::runtime_error("write to the log file failed");
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
-  ~TLogFile() { ::unlink(Path.c_str()); }
-  TLogFile(const TLogFile&) = delete;
-  TLogFile& operator=(const TLogFile&) = delete;
-
-  std::string Path;
-};
+/// The generated log of the given size.
+std::string GeneratedLog(std::uint64_t size) {
+  std::string log;
+  log.reserve(size);
+  GMK::Bench::GenerateLog(log, size);
+  return log;
+}
 
 // The log words, then rules that cover what the engine must get right on a big text: a -t that
 // overrides a preset (ERROR over Error), case-sensitive and case-insensitive rules, a UTF-8
@@ -105,13 +81,13 @@ TEST_P(GmkGoldenOutput, HighlightedLogKeepsEveryByte) {
     GTEST_SKIP() << "the 20 MiB golden log is too slow under the sanitizers; the release build "
                     "runs it, and the 2 MiB case runs here";
 #endif
-  const TLogFile log(c.LogSize);
+  const Orx::Testing::TTempFile log(GeneratedLog(c.LogSize));
   TRunOptions options;
   options.Program = GMK_EXE_PATH;
   options.Args = GoldenArgs;
   options.Stdout = TStdoutKind::Terminal;
   options.Stdin = TStdinKind::File;
-  options.InputPath = log.Path;
+  options.InputPath = log.Path();
   const auto result = RunProgram(options);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Errors, "");

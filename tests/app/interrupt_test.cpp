@@ -7,6 +7,7 @@
 
 #include "tests/fakes/process_runner.h"
 #include "tests/fakes/terminal_job.h"
+#include "tests/fakes/temp_file.h"
 #include "tests/fakes/terminal_model.h"
 
 #include <csignal>
@@ -16,10 +17,8 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,29 +109,6 @@ std::string ColoredInput(const std::vector<std::string>& words, std::size_t size
   return text;
 }
 
-class TInputFile {
-public:
-  explicit TInputFile(const std::string& content) {
-    char path[] = "/tmp/gmk-interrupt-input-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-      throw std::runtime_error("mkstemp failed");
-    Path = path;
-    for (std::size_t done = 0; done < content.size();) {
-      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-      if (n <= 0)
-        throw std::runtime_error("write to the input file failed");
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
-  ~TInputFile() { ::unlink(Path.c_str()); }
-  TInputFile(const TInputFile&) = delete;
-  TInputFile& operator=(const TInputFile&) = delete;
-
-  std::string Path;
-};
-
 /// A rule set with its input and what gmk writes for it when nothing interrupts it.
 struct TCase {
   explicit TCase(const TRuleSet& rules)
@@ -141,7 +117,7 @@ struct TCase {
     options.Program = GMK_EXE_PATH;
     options.Args = Rules.Args;
     options.Stdin = Orx::Testing::TStdinKind::File;
-    options.InputPath = Input.Path;
+    options.InputPath = Input.Path();
     const Orx::Testing::TRunResult r = Orx::Testing::RunProgram(options);
     ExitCode = r.ExitCode;
     Errors = r.Errors;
@@ -150,7 +126,7 @@ struct TCase {
   }
 
   TRuleSet Rules;
-  TInputFile Input;
+  Orx::Testing::TTempFile Input;
   int ExitCode = -1;
   std::string Errors;
   std::string Output;
@@ -250,7 +226,7 @@ TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
   for (const auto& c : Cases()) {
     for (const int signal : EndingSignals) {
       for (const std::size_t moment : Moments) {
-        TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path);
+        TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
         ASSERT_TRUE(job.ReadUntilSize(moment))
             << Context(*c, signal, moment) << ": gmk ended first";
         job.Signal(signal);
@@ -265,7 +241,7 @@ TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
   for (const auto& c : Cases()) {
     for (const std::size_t moment : StopMoments) {
       const std::string context = Context(*c, SIGTSTP, moment);
-      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path);
+      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
       ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
       job.Signal(SIGTSTP);
       job.WaitUntilStopped();
@@ -292,7 +268,7 @@ TEST(GmkInterrupt, ASignalIgnoredAtStartStaysIgnored) {
   const TCase& c = *Cases().front();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
     const std::string context = SignalName(signal) + " ignored";
-    TTerminalJob job(GMK_EXE_PATH, c.Rules.Args, c.Input.Path, {signal});
+    TTerminalJob job(GMK_EXE_PATH, c.Rules.Args, c.Input.Path(), {signal});
     ASSERT_TRUE(job.ReadUntilSize(4097)) << context << ": gmk ended first";
     job.Signal(signal);
     const TJobEnd end = job.Finish();

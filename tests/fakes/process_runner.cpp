@@ -12,28 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+
+#include "tests/fakes/temp_file.h"
 
 extern char** environ;
 
 namespace Orx::Testing {
 namespace {
-
-std::string WriteTempFile(const std::string& content) {
-  char path[] = "/tmp/gmk-test-input-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0)
-    throw std::runtime_error("mkstemp failed");
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n <= 0)
-      throw std::runtime_error("write to temp file failed");
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return path;
-}
 
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
   std::vector<std::string> env;
@@ -133,10 +120,10 @@ TRunResult RunProgram(const TRunOptions& options) {
   // A child that exits without reading its input must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> env = ChildEnvironment(options.Env);
-  std::string inputFile;
+  std::optional<TTempFile> inputFile;
   if (options.Stdin == TStdinKind::File && options.InputPath.empty())
-    inputFile = WriteTempFile(options.Input);
-  const std::string inputPath = options.InputPath.empty() ? inputFile : options.InputPath;
+    inputFile.emplace(options.Input);
+  const std::string inputPath = inputFile ? inputFile->Path() : options.InputPath;
   int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   if (options.Stdin == TStdinKind::Pipe && ::pipe(inPipe) != 0)
     throw std::runtime_error("pipe failed");
@@ -211,8 +198,6 @@ TRunResult RunProgram(const TRunOptions& options) {
   TRunResult result;
   PumpChild(inPipe[1], options.Input, outputFd, errPipe[0], result);
   result.ExitCode = WaitForExit(pid);
-  if (!inputFile.empty())
-    ::unlink(inputFile.c_str());
   return result;
 }
 
