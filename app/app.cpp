@@ -5,7 +5,6 @@
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "support/in_stream.h"
-#include "support/std_out.h"
 #include "support/strings.h"
 
 namespace GMK::App {
@@ -40,10 +39,9 @@ std::string WithColorAliases(const std::string& colors) {
 }
 
 void WritePlainLine(const std::string& message) {
-  Orx::TOutStream& out = Orx::StdOut();
-  out.Write(message);
-  out.WriteLineEnd();
-  out.Flush();
+  Orx::Console::Write(message);
+  Orx::Console::WriteLineEnd();
+  Orx::Console::Flush();
 }
 
 } // namespace
@@ -188,7 +186,7 @@ void TApp::DrainInput() {
   if (Input == nullptr)
     return;
   // The answer is on the screen before the wait for the end of an input that may never end.
-  Orx::StdOut().Flush();
+  Orx::Console::Flush();
   Input->SkipToEnd();
 }
 

@@ -12,9 +12,9 @@
 #endif
 
 #include "app/app.h"
+#include "console/console_state.h"
 #include "support/errors.h"
 #include "support/platform.h"
-#include "support/std_out.h"
 
 namespace GMK::App {
 
@@ -56,14 +56,13 @@ int CapturedOsError(const std::exception& e) {
 void ReportException(const std::exception& e) {
   // Writing the report may fail too (the output may be what broke); then it is dropped.
   try {
-    Orx::TOutStream& out = Orx::StdOut();
-    out.Write(ExceptionClassName(e) + ": " + e.what());
-    out.WriteLineEnd();
+    Orx::Console::Write(ExceptionClassName(e) + ": " + e.what());
+    Orx::Console::WriteLineEnd();
     if (const int code = CapturedOsError(e); code != 0) {
-      out.Write("OS Error No. " + std::to_string(code) + ": " + Orx::OsErrorMessage(code));
-      out.WriteLineEnd();
+      Orx::Console::Write("OS Error No. " + std::to_string(code) + ": " + Orx::OsErrorMessage(code));
+      Orx::Console::WriteLineEnd();
     }
-    out.Flush();
+    Orx::Console::Flush();
   } catch (...) {
   }
 }
@@ -83,7 +82,7 @@ int RunProgram() {
     App->Run();
     if (App != nullptr)
       App->Done();
-    Orx::StdOut().Flush();
+    Orx::Console::Flush();
   } catch (const std::exception& e) {
     // std::exception, not only our own base: an allocation failure on a huge input must end
     // in a report and exit code 1 as well, not in a crash.

@@ -70,7 +70,6 @@ public:
 /// The ANSI backend with the terminal questions answered in place of the operating system.
 class TBenchTerminal : public Orx::Console::TAnsiConsole {
 public:
-  using TAnsiConsole::TAnsiConsole;
   Orx::Console::THandle GetStdHandle(Orx::Console::TStdStream stream) override {
     return static_cast<Orx::Console::THandle>(stream);
   }
@@ -85,14 +84,8 @@ public:
 /// Standard output into a counting sink through a terminal backend, for one benchmark.
 class TTerminalOutput {
 public:
-  TTerminalOutput() : Stream(Sink), Terminal(Stream) {
-    Orx::SetStdOut(&Stream);
-    Orx::Console::StartConsole(Terminal);
-  }
-  ~TTerminalOutput() {
-    Orx::Console::ResetConsoleModule();
-    Orx::SetStdOut(nullptr);
-  }
+  TTerminalOutput() : Stream(Sink) { Orx::Console::StartConsole(Terminal, Stream); }
+  ~TTerminalOutput() { Orx::Console::ResetConsoleModule(); }
   TCountingSink Sink;
   Orx::TOutStream Stream;
   TBenchTerminal Terminal;

@@ -2,7 +2,6 @@
 
 #include "console/color_spec.h"
 #include "console/console_state.h"
-#include "support/std_out.h"
 
 namespace Orx::Console {
 namespace {
@@ -13,9 +12,7 @@ constexpr std::string_view CloseTag = "</color>";
 
 // No flush between pieces: every backend keeps colour changes in order with the text itself
 // (the Windows one flushes before it switches, the terminal one travels in the stream).
-void WritePiece(std::string_view piece) {
-  StdOut().Write(piece);
-}
+void WritePiece(std::string_view piece) { Write(piece); }
 
 void ApplyTagColors(std::string_view spec) {
   TColor fgColor = NoColor, bgColor = NoColor;
@@ -75,13 +72,13 @@ void WriteColoredTextUnflushed(std::string_view text) {
 // that made it.
 void WriteColoredText(std::string_view text) {
   WriteColoredTextUnflushed(text);
-  StdOut().Flush();
+  Flush();
 }
 
 void WriteColoredTextLine(std::string_view text) {
   WriteColoredTextUnflushed(text);
-  StdOut().WriteLineEnd();
-  StdOut().Flush();
+  WriteLineEnd();
+  Flush();
 }
 
 } // namespace Orx::Console

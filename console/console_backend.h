@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace Orx {
+class TOutStream;
+}
+
 namespace Orx::Console {
 
 /// A platform handle: a file descriptor on POSIX, a HANDLE on Windows.
@@ -23,10 +27,15 @@ class TConsoleBackend {
 public:
   virtual ~TConsoleBackend() = default;
 
+  /// The stream the console's text goes to from now on; the backend puts its colours there too.
+  virtual void BindOutput(TOutStream& out) = 0;
   virtual THandle GetStdHandle(TStdStream stream) = 0;
   /// True when handle is a console screen buffer; attr receives its current attribute word.
   virtual bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) = 0;
+  /// Sets the colours of the text that follows: at once, or with the next text or flush.
   virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
+  /// Puts a colour change that SetTextAttribute left pending in front of the text to come.
+  virtual void WritePendingColors() = 0;
   /// True when handle is a character device (a console or terminal, not a pipe or file).
   virtual bool IsCharacterDevice(THandle handle) = 0;
   virtual std::uint32_t GetOutputCodePage() = 0;

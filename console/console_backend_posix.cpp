@@ -3,7 +3,6 @@
 
 #include "console/ansi_console.h"
 #include "console/interrupt_guard_posix.h"
-#include "support/std_out.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@ constexpr std::uint16_t TerminalStartupAttr = 0x07;
 
 class TPosixConsole : public TAnsiConsole {
 public:
-  using TAnsiConsole::TAnsiConsole;
-
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
     case TStdStream::Input:
@@ -60,8 +57,7 @@ protected:
 } // namespace
 
 TConsoleBackend& PlatformConsoleBackend() {
-  // Bound to the platform's stream itself: a stream a test installed may be gone by then.
-  static TPosixConsole backend(PlatformStdOut());
+  static TPosixConsole backend;
   return backend;
 }
 

@@ -6,7 +6,6 @@
 #include "console/console_backend.h"
 #include "console/interrupt_guard_win32.h"
 #include "support/out_stream.h"
-#include "support/std_out.h"
 
 namespace Orx::Console {
 namespace {
@@ -15,7 +14,7 @@ HANDLE ToWin32(THandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 class TWin32Console : public TConsoleBackend {
 public:
-  explicit TWin32Console(TOutStream& out) : Out(out) {}
+  void BindOutput(TOutStream& out) override { Out = &out; }
 
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
@@ -41,9 +40,13 @@ public:
   // is still buffered must get there before they change. The sides do not matter here: the
   // console has no colour of its own apart from the attribute word.
   bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) override {
-    Out.Flush();
+    if (Out != nullptr)
+      Out->Flush();
     return SetGuardedTextAttribute(ToWin32(handle), attr);
   }
+
+  // Every change is made at once, by SetTextAttribute.
+  void WritePendingColors() override {}
 
   bool IsCharacterDevice(THandle handle) override {
     return ::GetFileType(ToWin32(handle)) == FILE_TYPE_CHAR;
@@ -62,14 +65,13 @@ public:
 private:
   static THandle FromWin32(HANDLE handle) { return reinterpret_cast<THandle>(handle); }
 
-  TOutStream& Out;
+  TOutStream* Out = nullptr;
 };
 
 } // namespace
 
 TConsoleBackend& PlatformConsoleBackend() {
-  // Bound to the platform's stream itself: a stream a test installed may be gone by then.
-  static TWin32Console backend(PlatformStdOut());
+  static TWin32Console backend;
   return backend;
 }
 

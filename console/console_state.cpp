@@ -1,9 +1,12 @@
 #include "console/console_state.h"
 
+#include "support/std_out.h"
+
 namespace Orx::Console {
 namespace {
 
 TConsoleBackend* Backend = nullptr;
+TOutStream* Out = nullptr;
 TConsoleState State;
 // Sides set since the last reset; a terminal keeps its own default colour on the others.
 TSidesSet SidesSet;
@@ -13,10 +16,14 @@ void HandToConsole(std::uint16_t attr, TSidesSet sides) {
     Backend->SetTextAttribute(State.StdOutHandle, attr, sides); // the result is ignored
 }
 
+TOutStream& Output() { return Out != nullptr ? *Out : PlatformStdOut(); }
+
 } // namespace
 
-void StartConsole(TConsoleBackend& backend) {
+void StartConsole(TConsoleBackend& backend, TOutStream& out) {
   Backend = &backend;
+  Out = &out;
+  backend.BindOutput(out);
   InitConsole();
   SaveOutputCodePage();
 }
@@ -97,10 +104,27 @@ bool RestoreOutputCodePage() {
   return Backend->GetOutputCodePage() == State.SavedOutputCodePage;
 }
 
+void Write(std::string_view text) {
+  if (text.empty())
+    return;
+  if (Backend != nullptr)
+    Backend->WritePendingColors();
+  Output().Write(text);
+}
+
+void WriteLineEnd() { Write("\r\n"); }
+
+void Flush() {
+  if (Backend != nullptr)
+    Backend->WritePendingColors();
+  Output().Flush();
+}
+
 const TConsoleState& ConsoleState() { return State; }
 
 void ResetConsoleModule() {
   Backend = nullptr;
+  Out = nullptr;
   State = TConsoleState{};
   SidesSet = {};
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Process-wide console state and colour switching. The state is filled once at start-up
-// (StartConsole); every colour operation is a no-op when standard output is not a console.
+// Process-wide console state, colour switching and the console's output. The state is filled
+// once at start-up (StartConsole); every colour operation is a no-op when standard output is not
+// a console.
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/color_spec.h"
 #include "console/console_backend.h"
@@ -18,9 +20,10 @@ struct TConsoleState {
   std::uint32_t SavedOutputCodePage = 0;
 };
 
-/// The start-up sequence: uses backend from now on, then InitConsole and SaveOutputCodePage.
-/// The backend must outlive every later call.
-void StartConsole(TConsoleBackend& backend);
+/// The start-up sequence: binds backend to out, the stream every text and colour of the console
+/// goes to from now on, then InitConsole and SaveOutputCodePage. Both must outlive every later
+/// call.
+void StartConsole(TConsoleBackend& backend, TOutStream& out);
 
 /// When standard output is a console: an interrupt, a suspend or the closing of the console
 /// does not leave it in the colours of a highlight from now on.
@@ -43,6 +46,14 @@ void ResetColors();
 bool IsStdInRedirected();
 /// Puts the saved output code page back; true when the console ends up with it.
 bool RestoreOutputCodePage();
+
+/// Writes text to the console's stream, in the colours set last: a colour change still
+/// pending goes out in front of it. Before start-up, to the platform's standard output.
+void Write(std::string_view text);
+/// Write of CR LF, the line end of every text this program writes.
+void WriteLineEnd();
+/// Hands everything written so far to the console, the colours set last included.
+void Flush();
 
 /// The module state, for the framework and for tests.
 const TConsoleState& ConsoleState();

@@ -7,7 +7,6 @@
 #include "console/console_state.h"
 #include "consoleapp/process.h"
 #include "support/simple_logger.h"
-#include "support/std_out.h"
 #include "support/strings.h"
 
 namespace Orx::ConsoleApp {
@@ -23,10 +22,9 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view placehol
 
 /// Without colours the text goes out as it stands, markup included, with one line end.
 void WriteUncolored(std::string_view text) {
-  TOutStream& out = StdOut();
-  out.Write(text);
-  out.WriteLineEnd();
-  out.Flush();
+  Console::Write(text);
+  Console::WriteLineEnd();
+  Console::Flush();
 }
 
 std::string TwoDigits(std::int32_t number) {
@@ -98,7 +96,6 @@ void TZnConsoleApp::GoToUrl(const std::string& address) { OpenWithDefaultHandler
 void TZnConsoleApp::GoToHomePage() { GoToUrl(HomePage); }
 
 void TZnConsoleApp::DisplayText(std::string_view text) {
-  TOutStream& out = StdOut();
   if (!UseColors) {
     WriteUncolored(text);
     return;
@@ -109,15 +106,14 @@ void TZnConsoleApp::DisplayText(std::string_view text) {
     if (line.find(MarkupTag) != std::string::npos) {
       Console::WriteColoredTextLine(line);
     } else {
-      out.Write(line);
-      out.WriteLineEnd();
+      Console::Write(line);
+      Console::WriteLineEnd();
     }
   }
-  out.Flush();
+  Console::Flush();
 }
 
 void TZnConsoleApp::DisplayTextInColors(std::string_view text, TConsoleColors colors) {
-  TOutStream& out = StdOut();
   if (!UseColors) {
     WriteUncolored(text);
     return;
@@ -129,13 +125,13 @@ void TZnConsoleApp::DisplayTextInColors(std::string_view text, TConsoleColors co
       Console::SetFgColor(colors.FgColor);
     if (colors.BgColor != Console::NoColor)
       Console::SetBgColor(colors.BgColor);
-    out.Write(line);
+    Console::Write(line);
     // Back to the start-up colours first, so the line end and the rest of the console line
     // are not painted in the message colours.
     Console::ResetColors();
-    out.WriteLineEnd();
+    Console::WriteLineEnd();
   }
-  out.Flush();
+  Console::Flush();
 }
 
 void TZnConsoleApp::DisplayError(std::string_view message) {

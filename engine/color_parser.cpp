@@ -8,7 +8,6 @@
 
 #include "console/console_state.h"
 #include "engine/pair_filter.h"
-#include "support/std_out.h"
 #include "support/upper_case.h"
 
 namespace Orx::Console::ColorParser {
@@ -457,25 +456,25 @@ namespace {
 
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
-void WriteSegmentStart(TOutStream& out, std::string_view text, TColor fgColor, TColor bgColor) {
+void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
   ResetColors();
   if (fgColor != NoColor)
     SetFgColor(fgColor);
   if (bgColor != NoColor)
     SetBgColor(bgColor);
-  out.Write(text);
+  Console::Write(text);
 }
 
 /// Writes one segment in its colours, starting from the start-up colours.
-void WriteSegment(TOutStream& out, std::string_view text, TColor fgColor, TColor bgColor) {
+void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
   if (text == LineEnd) {
     // A bare line end goes out in the start-up colours, so that a background colour does not
     // run on to the edge of the console.
     ResetColors();
-    out.WriteLineEnd();
+    Console::WriteLineEnd();
     return;
   }
-  WriteSegmentStart(out, text, fgColor, bgColor);
+  WriteSegmentStart(text, fgColor, bgColor);
 }
 
 } // namespace
@@ -556,34 +555,32 @@ void TConColorParser::WriteText() const {
   // No flush per segment: the console layer keeps colour changes in order with the text (the
   // Windows console flushes the stream before it changes attributes, a terminal gets them
   // in-band), so one flush at the end, after the final reset, is enough.
-  TOutStream& out = StdOut();
   for (const TConParTextRec& segment : Segments_)
-    WriteSegment(out, segment.Text, segment.FgColor, segment.BgColor);
+    WriteSegment(segment.Text, segment.FgColor, segment.BgColor);
   const std::string_view text = Text_;
   for (const TSegmentRange& range : Ranges_)
-    WriteSegment(out, text.substr(range.Offset, range.Length), range.FgColor, range.BgColor);
+    WriteSegment(text.substr(range.Offset, range.Length), range.FgColor, range.BgColor);
   ResetColors();
-  out.Flush();
+  Console::Flush();
 }
 
 void TConColorParser::ParseAndWriteText() const {
-  TOutStream& out = StdOut();
   const std::string_view text = Text_;
   // A segment in parts is written as WriteSegment writes it whole: the colours once, then its
   // bytes; the colour sequences depend only on the colours of the bytes, not on the pieces.
   Plan().ScanSegments(text, CodeOf(DefaultFgColor, DefaultBgColor), true,
-                      [&out, text](std::size_t offset, std::size_t length, TColor fgColor,
-                            TColor bgColor, TRunPart part) {
-                 const std::string_view bytes = text.substr(offset, length);
-                 if (part == TRunPart::Whole)
-                   WriteSegment(out, bytes, fgColor, bgColor);
-                 else if (part == TRunPart::First)
-                   WriteSegmentStart(out, bytes, fgColor, bgColor);
-                 else
-                   out.Write(bytes);
-               });
+                      [text](std::size_t offset, std::size_t length, TColor fgColor,
+                             TColor bgColor, TRunPart part) {
+                        const std::string_view bytes = text.substr(offset, length);
+                        if (part == TRunPart::Whole)
+                          WriteSegment(bytes, fgColor, bgColor);
+                        else if (part == TRunPart::First)
+                          WriteSegmentStart(bytes, fgColor, bgColor);
+                        else
+                          Console::Write(bytes);
+                      });
   ResetColors();
-  out.Flush();
+  Console::Flush();
 }
 
 } // namespace Orx::Console::ColorParser

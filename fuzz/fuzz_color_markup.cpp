@@ -87,7 +87,7 @@ TModel ModelMarkup(std::string_view text, std::uint16_t inForce, std::uint16_t s
 struct TRig {
   Orx::TStringSink Sink;
   Orx::TOutStream Stream{Sink};
-  Orx::Testing::TFakeConsole Fake{Stream, Sink};
+  Orx::Testing::TFakeConsole Fake{Sink};
 };
 
 } // namespace
@@ -111,9 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.Fake.AttributesSet.clear();
   rig.Fake.OutputIsConsole = console;
   rig.Fake.StartupAttr = startup;
-  Orx::SetStdOut(&rig.Stream);
   Orx::Console::ResetConsoleModule();
-  Orx::Console::StartConsole(rig.Fake);
+  Orx::Console::StartConsole(rig.Fake, rig.Stream);
   if (presetFg)
     Orx::Console::SetFgColor(presetColor & 0x0F);
   if (presetBg)

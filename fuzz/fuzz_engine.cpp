@@ -119,7 +119,7 @@ std::string Describe(const std::vector<TConParTextRec>& segments) {
 struct TRig {
   Orx::TStringSink Sink;
   Orx::TOutStream Stream{Sink};
-  Orx::Testing::TFakeConsole Fake{Stream, Sink};
+  Orx::Testing::TFakeConsole Fake{Sink};
 };
 
 template <typename TContext>
@@ -229,9 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.Fake.AttributesSet.clear();
   rig.Fake.OutputIsConsole = console;
   rig.Fake.StartupAttr = startup;
-  Orx::SetStdOut(&rig.Stream);
   Orx::Console::ResetConsoleModule();
-  Orx::Console::StartConsole(rig.Fake);
+  Orx::Console::StartConsole(rig.Fake, rig.Stream);
   const auto where = [&] { return Describe(text, items); };
   // Writing the segments does not depend on the length of the text.
   if (!big) {

@@ -1,5 +1,5 @@
-// The terminal backend's colour sequences: lazily emitted, and the same bytes as SgrTransition
-// whatever the backend remembers of earlier transitions.
+// The terminal backend's colour sequences: lazily emitted, in front of the console's next text
+// or at its flush, and the same bytes as SgrTransition.
 
 #include "console/ansi_console.h"
 #include "tests/console/memory_terminal.h"
@@ -17,7 +17,8 @@ namespace {
 TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
   TStringSink sink;
   TOutStream out(sink);
-  Testing::TMemoryTerminal terminal(out);
+  Testing::TMemoryTerminal terminal;
+  StartConsole(terminal, out);
   std::mt19937 random(99);
   std::string expected;
   TTerminalColors inForce, wanted;
@@ -31,11 +32,12 @@ TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
               sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
     if (random() % 3 == 0)
       continue; // a change with no text after it sends nothing
-    out.Write("x");
+    Write("x");
     expected += SgrTransition(inForce, wanted) + "x";
     inForce = wanted;
   }
-  out.Flush(); // a flush sends the colours last asked for, even with no text after them
+  Flush(); // a flush sends the colours last asked for, even with no text after them
+  ResetConsoleModule();
   expected += SgrTransition(inForce, wanted);
   const auto differ =
       std::mismatch(sink.Data.begin(), sink.Data.end(), expected.begin(), expected.end());
@@ -47,7 +49,6 @@ TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
 // Keeps apart every write that reaches the terminal, with the colours it is said to end in.
 class TWriteRecordingTerminal : public Testing::TMemoryTerminal {
 public:
-  using TMemoryTerminal::TMemoryTerminal;
   struct TDelivery {
     std::size_t End; ///< where the write ends, counted over all bytes delivered
     TTerminalColors ShownAfter;
@@ -73,7 +74,8 @@ TEST(AnsiConsole, EveryWriteEndsBetweenSequencesInTheColoursItNames) {
     SCOPED_TRACE("buffer of " + std::to_string(bufferSize));
     TStringSink sink;
     TOutStream out(sink, bufferSize);
-    TWriteRecordingTerminal terminal(out);
+    TWriteRecordingTerminal terminal;
+    StartConsole(terminal, out);
     std::mt19937 random(static_cast<std::uint32_t>(bufferSize));
     // Where each sequence starts and ends, and the colours from its end on.
     struct TSpan {
@@ -98,12 +100,13 @@ TEST(AnsiConsole, EveryWriteEndsBetweenSequencesInTheColoursItNames) {
       wanted = {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
                 sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
       const std::string text(random() % 12, static_cast<char>('a' + i % 26));
-      out.Write(text);
+      Write(text);
       if (!text.empty())
         addSequence();
       expected += text;
     }
-    out.Flush();
+    Flush();
+    ResetConsoleModule();
     addSequence();
     ASSERT_TRUE(sink.Data == expected) << "the bytes themselves differ";
     ASSERT_FALSE(terminal.Deliveries.empty());

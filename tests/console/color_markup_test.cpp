@@ -168,9 +168,8 @@ public:
 TEST(ColorMarkupFailure, AFailedWriteReachesTheCaller) {
   TFailingSink sink;
   TOutStream stream(sink);
-  Testing::TMemoryTerminal terminal(stream);
-  SetStdOut(&stream);
-  StartConsole(terminal);
+  Testing::TMemoryTerminal terminal;
+  StartConsole(terminal, stream);
   try {
     WriteColoredTextLine(Lorem);
     ADD_FAILURE() << "the write failure was swallowed";
@@ -178,7 +177,6 @@ TEST(ColorMarkupFailure, AFailedWriteReachesTheCaller) {
     EXPECT_EQ(error.OsErrorCode(), 32);
   }
   ResetConsoleModule();
-  SetStdOut(nullptr);
 }
 
 // Without a line end too, tagged or not, the text reaches the console within the call, and so
@@ -188,12 +186,10 @@ TEST(ColorMarkupFailure, WriteColoredTextFailsWithinTheCall) {
     SCOPED_TRACE(text);
     TFailingSink sink;
     TOutStream stream(sink);
-    Testing::TMemoryTerminal terminal(stream);
-    SetStdOut(&stream);
-    StartConsole(terminal);
+    Testing::TMemoryTerminal terminal;
+    StartConsole(terminal, stream);
     EXPECT_THROW(WriteColoredText(text), EInOutError);
     ResetConsoleModule();
-    SetStdOut(nullptr);
   }
 }
 

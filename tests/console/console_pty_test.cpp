@@ -26,17 +26,16 @@ constexpr int ChildFailed = 12;
 
 // Highlighted text through each colour operation and through the markup writer.
 void WriteHighlights() {
-  TOutStream& out = StdOut();
-  out.Write("Lorem ");
+  Write("Lorem ");
   SetFgColor(14);
   SetBgColor(4);
-  out.Write("ipsum");
+  Write("ipsum");
   ResetColors();
-  out.Write(" ");
+  Write(" ");
   WriteColoredTextLine("<color=Black,LightGreen>dolor</color> sit amet...");
   SetFgColor(8);
   WriteColoredTextLine("gray <color=none,    Red>  </color> end");
-  out.Flush();
+  Flush();
 }
 
 const std::string TerminalBytes =
@@ -48,8 +47,7 @@ const std::string PlainBytes = "Lorem ipsum dolor sit amet...\r\ngray    end\r\n
 [[noreturn]] void RunChild() {
   int code = ChildFailed;
   try {
-    SetStdOut(nullptr);
-    StartConsole(PlatformConsoleBackend());
+    StartConsole(PlatformConsoleBackend(), PlatformStdOut());
     WriteHighlights();
     code = IsStdInRedirected() ? ChildStdInRedirected : ChildStdInNotRedirected;
   } catch (...) {

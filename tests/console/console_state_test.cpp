@@ -81,7 +81,7 @@ TEST_F(TConsoleTest, WithoutAConsoleEveryColourOperationDoesNothing) {
   SetFgColor(12);
   SetBgColor(1);
   SetTextAttributes(0x1F);
-  StdOut().Write("text");
+  Write("text");
   ResetColors();
   EXPECT_EQ(Fake.CountCalls("SetTextAttribute"), 0);
   EXPECT_EQ(Output(), "text");
@@ -160,16 +160,16 @@ TEST_F(TConsoleTest, RestoreOutputCodePage) {
 // own colour, so the sides passed along decide what the user sees.
 TEST_F(TTerminalTest, SidesNotSetSinceResetStayInTheTerminalDefaults) {
   SetBgColor(4);
-  StdOut().Write("a");
+  Write("a");
   SetFgColor(14);
-  StdOut().Write("b");
+  Write("b");
   ResetColors();
-  StdOut().Write("c");
+  Write("c");
   SetFgColor(7);
-  StdOut().Write("d");
+  Write("d");
   ResetColors();
   SetBgColor(0);
-  StdOut().Write("e");
+  Write("e");
   ResetColors();
   // Only the bytes of the next text count: the reset before "e" and its background merge.
   EXPECT_EQ(Output(), "\x1b[41ma\x1b[93mb\x1b[0mc\x1b[37md\x1b[39;40me\x1b[0m");

@@ -8,15 +8,13 @@
 
 #include "console/ansi_console.h"
 #include "console/console_state.h"
-#include "support/std_out.h"
+#include "support/out_stream.h"
 
 namespace Orx::Testing {
 
 /// The ANSI backend with the terminal questions answered in place of the operating system.
 class TMemoryTerminal : public Console::TAnsiConsole {
 public:
-  using TAnsiConsole::TAnsiConsole;
-
   Console::THandle GetStdHandle(Console::TStdStream stream) override {
     return static_cast<Console::THandle>(stream);
   }
@@ -28,21 +26,15 @@ public:
   void GuardStartupColors(Console::THandle, std::uint16_t) override {}
 };
 
-/// Routes StdOut into memory through a TMemoryTerminal started as the console.
+/// Starts a TMemoryTerminal as the console, its output in memory.
 class TTerminalTest : public ::testing::Test {
 protected:
-  TTerminalTest() : Stream(Sink), Terminal(Stream) {
-    SetStdOut(&Stream);
-    Console::StartConsole(Terminal);
-  }
-  ~TTerminalTest() override {
-    Console::ResetConsoleModule();
-    SetStdOut(nullptr);
-  }
+  TTerminalTest() : Stream(Sink) { Console::StartConsole(Terminal, Stream); }
+  ~TTerminalTest() override { Console::ResetConsoleModule(); }
 
   /// Every byte written so far, escape sequences included.
   std::string Output() {
-    Stream.Flush();
+    Console::Flush();
     return Sink.Data;
   }
 

@@ -554,14 +554,18 @@ public:
   std::string Data;
 };
 
-/// Installs stream as standard output for one test; the console module stays without console.
+/// Binds the console module to stream for one test, with no console behind it.
 class TStdOutScope {
 public:
-  explicit TStdOutScope(Orx::TOutStream& stream) : Previous(Orx::SetStdOut(&stream)) {}
-  ~TStdOutScope() { Orx::SetStdOut(Previous); }
+  explicit TStdOutScope(Orx::TOutStream& stream) : NoConsole(Marks) {
+    NoConsole.OutputIsConsole = false;
+    Orx::Console::StartConsole(NoConsole, stream);
+  }
+  ~TStdOutScope() { Orx::Console::ResetConsoleModule(); }
 
 private:
-  Orx::TOutStream* Previous;
+  Orx::TStringSink Marks;
+  Orx::Testing::TFakeConsole NoConsole;
 };
 
 TConColorParser& ThreeSegments(TConColorParser& parser) {

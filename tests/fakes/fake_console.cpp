@@ -38,7 +38,8 @@ bool TFakeConsole::GetScreenBufferAttributes(THandle handle, std::uint16_t& attr
 bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) {
   Calls.push_back("SetTextAttribute(" + std::to_string(handle) + "," + AttrMark(attr) + ")");
   AttributesSet.push_back(attr);
-  Out.Flush();
+  if (Out != nullptr)
+    Out->Flush();
   Sink.Data += AttrMark(attr);
   return true;
 }

@@ -14,7 +14,8 @@ namespace Orx::Testing {
 
 class TFakeConsole : public Console::TConsoleBackend {
 public:
-  TFakeConsole(TOutStream& out, TStringSink& sink) : Out(out), Sink(sink) {}
+  /// Writes its marks into sink, the sink of the stream it will be bound to.
+  explicit TFakeConsole(TStringSink& sink) : Sink(sink) {}
 
   // What the fake console reports; tests change these before StartConsole.
   bool OutputIsConsole = true;
@@ -30,10 +31,13 @@ public:
   /// The attribute words handed over by SetTextAttribute, in order.
   std::vector<std::uint16_t> AttributesSet;
 
+  void BindOutput(TOutStream& out) override { Out = &out; }
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
   bool SetTextAttribute(Console::THandle handle, std::uint16_t attr,
                         Console::TSidesSet sides) override;
+  /// The fake, like a Windows console, changes its colours at once.
+  void WritePendingColors() override {}
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;
@@ -43,7 +47,7 @@ public:
   int CountCalls(const std::string& prefix) const;
 
 private:
-  TOutStream& Out;
+  TOutStream* Out = nullptr;
   TStringSink& Sink;
 };
 

@@ -38,23 +38,6 @@ public:
   int FailWith = 0;
 };
 
-// Marks where the stream ran its hook, writing as a console layer does.
-class TMarkingHook : public TOutputHook {
-public:
-  explicit TMarkingHook(bool throughWrite = false) : ThroughWrite(throughWrite) {}
-
-  void BeforeOutput(TOutStream& out) override {
-    ++Runs;
-    if (ThroughWrite)
-      out.Write("<h>");
-    else
-      out.WriteRaw("<h>");
-  }
-
-  int Runs = 0;
-  bool ThroughWrite;
-};
-
 class OutStreamTest : public ::testing::Test {
 protected:
   static constexpr std::size_t BufferSize = 8;
@@ -90,7 +73,7 @@ TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
   Out.Write("ab");
   Out.Write(std::string(20, 'x'));
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx"}));
-  Out.WriteRaw(std::string(10, 'y'));
+  Out.WriteWhole(std::string(10, 'y'));
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx", "xxxxxxyy"}));
   Out.Flush();
   EXPECT_EQ(Sink.Calls.back(), "yyyyyyyy");
@@ -101,9 +84,9 @@ TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
 // so that the terminal stands between two sequences whenever a write ends.
 TEST_F(OutStreamTest, RawBytesThatFitAreNeverCut) {
   Out.Write("abcdef");
-  Out.WriteRaw("<seq>");
+  Out.WriteWhole("<seq>");
   EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abcdef"}) << "handed on before the sequence";
-  Out.WriteRaw("<seq>!!!");
+  Out.WriteWhole("<seq>!!!");
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdef", "<seq>"}));
   Out.Write("xyz");
   Out.Flush();
@@ -133,51 +116,6 @@ TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
   }
 }
 
-TEST_F(OutStreamTest, HookRunsBeforeTextAndAtFlushButNotForRawBytes) {
-  TMarkingHook hook;
-  Out.SetHook(&hook);
-  EXPECT_EQ(Out.GetHook(), &hook);
-  Out.Write("a");
-  Out.WriteRaw("r");
-  Out.WriteLineEnd();
-  EXPECT_EQ(hook.Runs, 2);
-  Out.Flush();
-  EXPECT_EQ(hook.Runs, 3);
-  EXPECT_EQ(Sink.Data(), "<h>ar<h>\r\n<h>");
-
-  Out.SetHook(nullptr);
-  Out.Write("b");
-  Out.Flush();
-  EXPECT_EQ(hook.Runs, 3);
-  EXPECT_EQ(Sink.Data(), "<h>ar<h>\r\n<h>b");
-}
-
-TEST_F(OutStreamTest, HookWritingTextDoesNotRunItselfAgain) {
-  TMarkingHook hook(/*throughWrite=*/true);
-  Out.SetHook(&hook);
-  Out.Write("a");
-  Out.Flush();
-  EXPECT_EQ(hook.Runs, 2);
-  EXPECT_EQ(Sink.Data(), "<h>a<h>");
-}
-
-TEST_F(OutStreamTest, HookThatThrowsStaysInstalled) {
-  struct TThrowingHook : TOutputHook {
-    void BeforeOutput(TOutStream&) override {
-      ++Runs;
-      if (Runs == 1)
-        throw EInOutError("hook failed", EIO);
-    }
-    int Runs = 0;
-  } hook;
-  Out.SetHook(&hook);
-  EXPECT_THROW(Out.Write("lost"), EInOutError);
-  Out.Write("kept");
-  Out.Flush();
-  EXPECT_EQ(hook.Runs, 3);
-  EXPECT_EQ(Sink.Data(), "kept");
-}
-
 struct TFailureCase {
   const char* Name;
   std::function<void(TOutStream&)> FailingStep;
@@ -196,10 +134,10 @@ TEST_F(OutStreamTest, FailedWriteRaisesAndTheLostBytesAreNotSentAgain) {
          out.Write("ghijk");
        }},
       {"large write", [](TOutStream& out) { out.Write(std::string(30, 'x')); }},
-      {"raw overflow",
+      {"whole overflow",
        [](TOutStream& out) {
          out.Write("abcdef");
-         out.WriteRaw("ghijk");
+         out.WriteWhole("ghijk");
        }},
   };
   for (const TFailureCase& c : cases) {
@@ -285,7 +223,7 @@ TEST(PlatformStdOutSink, WritesEveryByteToDescriptorOne) {
     TOutStream out(PlatformStdOutSink(), 1000);
     out.Write(text.substr(0, 10));
     out.Write(text.substr(10, 50000));
-    out.WriteRaw(text.substr(50010));
+    out.WriteWhole(text.substr(50010));
     out.Flush();
   } // closing the last write end lets the reader see the end of the data
   reader.join();

@@ -55,7 +55,7 @@ protected:
   /// module on the platform backend, as the program does at start-up.
   void StartConsole(WORD startupAttr) {
     ::SetConsoleTextAttribute(Buffer, startupAttr);
-    Console::StartConsole(Console::PlatformConsoleBackend());
+    Console::StartConsole(Console::PlatformConsoleBackend(), PlatformStdOut());
     ASSERT_TRUE(Console::ConsoleState().IsConsoleOutput);
     ASSERT_EQ(Console::ConsoleState().DefaultTextAttr, startupAttr);
   }

@@ -30,8 +30,8 @@ BOOL WINAPI KeepAlive(DWORD) {
 void Highlight(std::string_view text) {
   SetFgColor(14); // yellow
   SetBgColor(4);  // on dark red
-  Orx::PlatformStdOut().Write(text);
-  Orx::PlatformStdOut().Flush();
+  Write(text);
+  Flush();
 }
 
 [[noreturn]] void ChangeColoursWithoutEnd() {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const std::string_view guard = argv[1], activity = argv[2];
   HANDLE ready = reinterpret_cast<HANDLE>(std::strtoull(argv[3], nullptr, 10));
 
-  StartConsole(PlatformConsoleBackend());
+  StartConsole(PlatformConsoleBackend(), Orx::PlatformStdOut());
   if (!ConsoleState().IsConsoleOutput)
     return 3;
   if (activity == "survive") {
