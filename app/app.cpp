@@ -1,20 +1,20 @@
 #include "app/app.h"
 
+#include <variant>
+
+#include "app/program_options.h"
 #include "cmdline/cmd_line_parser.h"
 #include "console/color_markup.h"
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "support/in_stream.h"
-#include "support/strings.h"
 
 namespace GMK::App {
 
 using namespace Orx::CmdLineParser;
+using Orx::Console::ColorParser::CaseModeInsensitive;
 
 namespace {
-
-constexpr std::uint32_t CaseSensitiveMode = 1;
-constexpr std::uint32_t CaseInsensitiveMode = 2;
 
 /// Standard input is read in blocks of this size: big enough that a read costs little next to
 /// the work on its bytes, small enough that a block and the batch of lines made of it are still
@@ -23,20 +23,15 @@ constexpr std::uint32_t CaseInsensitiveMode = 2;
 constexpr std::size_t InputBlockSize = 64 * 1024;
 
 const TTextColorsArray LogWordPresets = {
-    {"Error", "White,LightRed", CaseInsensitiveMode},
-    {"Failed", "Red,Black", CaseInsensitiveMode},
-    {"Fail", "Red,Black", CaseInsensitiveMode},
-    {"cannot", "LightMagenta,Black", CaseInsensitiveMode},
-    {"can't", "LightMagenta,Black", CaseInsensitiveMode},
-    {"not found", "LightMagenta,Black", CaseInsensitiveMode},
-    {"Warning", "LightYellow,Black", CaseInsensitiveMode},
-    {"Success", "LightGreen,Black", CaseInsensitiveMode},
+    {"Error", "White,LightRed", CaseModeInsensitive},
+    {"Failed", "Red,Black", CaseModeInsensitive},
+    {"Fail", "Red,Black", CaseModeInsensitive},
+    {"cannot", "LightMagenta,Black", CaseModeInsensitive},
+    {"can't", "LightMagenta,Black", CaseModeInsensitive},
+    {"not found", "LightMagenta,Black", CaseModeInsensitive},
+    {"Warning", "LightYellow,Black", CaseModeInsensitive},
+    {"Success", "LightGreen,Black", CaseModeInsensitive},
 };
-
-std::string WithColorAliases(const std::string& colors) {
-  const std::string limeReplaced = Orx::Strings::ReplaceAll(colors, "Lime", "LightGreen", true);
-  return Orx::Strings::ReplaceAll(limeReplaced, "Fuchsia", "LightMagenta", true);
-}
 
 void WritePlainLine(const std::string& message) {
   Orx::Console::Write(message);
@@ -61,31 +56,9 @@ void TApp::RegisterOptions() {
   parser.SetCommandLineMode(clmProcessCommandLine);
   parser.SetUsageFormat(ufTwoColumns);
   parser.SetAcceptAllNonOptions(true);
+  RegisterProgramOptions(parser);
 
-  parser.RegisterOption("t", "glowmark", vtRequired, false, false, "Text to be highlighted.", "STR",
-                        "info");
-  parser.RegisterOption("c", "colors", vtRequired, false, false,
-                        "The foreground and background color used to highlight the specified "
-                        "text. See the list of available colors below.",
-                        "FgColor[,BgColor]", "info");
-  parser.RegisterOption("s", "case-sensitive", vtRequired, false, false,
-                        "Consider the character case when searching for the text to highlight. "
-                        "By default -s=0 (not case sensitive).",
-                        "1|0", "info");
-  parser.RegisterOption("l", "log-colors", vtNone, false, false,
-                        "Highlight some special words used in the logs such as Error, Failed, "
-                        "Warning, Success etc.",
-                        "", "info");
-  parser.RegisterOption("h", "help", vtNone, false, false, "Show this help.", "", "info");
-  parser.RegisterShortOption("?", vtNone, false, true, "", "", "");
-  parser.RegisterOption("V", "version", vtNone, false, false, "Show application version.", "",
-                        "info");
-  parser.RegisterLongOption("license", vtNone, false, false, "Display program license.", "",
-                            "info");
-  parser.RegisterLongOption("home", vtNone, false, false,
-                            "Opens program home page in the default browser.", "", "info");
-
-  ExtraInfo = "\r\nOPTIONS\r\n" + parser.OptionsUsageStr("  ", "info", 110, "  ", 30);
+  ExtraInfo = "\r\nOPTIONS\r\n" + parser.OptionsUsageStr("  ", HelpOptionsGroup, 110, "  ", 30);
 }
 
 void TApp::ProcessOptions() {
@@ -94,11 +67,11 @@ void TApp::ProcessOptions() {
     DisplayShortUsageAndExit(parser.ErrorsStr(), ExitCodeSyntaxError);
     return;
   }
-  AppParams.LogColors = parser.IsOptionExists("log-colors");
+  AppParams.LogColors = OptionOccurred(parser, LogColorsOption);
   if (Orx::Console::IsStdInRedirected())
     Input = std::make_unique<Orx::TInStream>(Orx::PlatformStdInSource(), InputBlockSize);
-  const bool optionRulesValid = CollectOptionRules(OptionRules, InvalidCaseValue);
-  RunKind = DecideRunKind(optionRulesValid);
+  OptionRules = CollectOptionRules(ParsedParams(parser), DefaultHighlightColors);
+  RunKind = DecideRunKind();
   switch (RunKind) {
   case TRunKind::Help:
     DisplayHelpAndExit(ExitCodeOK);
@@ -124,22 +97,23 @@ void TApp::ProcessOptions() {
   }
 }
 
-TRunKind TApp::DecideRunKind(bool optionRulesValid) {
+TRunKind TApp::DecideRunKind() {
   // Everything here is known from the command line, before any input is read, so that runs
   // that need no input answer at once and the others can stream.
-  TZnCmdLineParser& parser = *CmdLineParser;
-  if (ArgumentCount() == 0 || parser.IsLongOptionExists("help") || parser.IsOptionExists("?"))
+  const TZnCmdLineParser& parser = *CmdLineParser;
+  if (ArgumentCount() == 0 || OptionOccurred(parser, HelpOption) ||
+      OptionOccurred(parser, HelpSynonymOption))
     return TRunKind::Help;
-  if (parser.IsLongOptionExists("home"))
+  if (OptionOccurred(parser, HomePageOption))
     return TRunKind::HomePage;
-  if (parser.IsOptionExists("version"))
+  if (OptionOccurred(parser, VersionOption))
     return TRunKind::Version;
-  if (parser.IsLongOptionExists("license"))
+  if (OptionOccurred(parser, LicenseOption))
     return TRunKind::License;
-  if (!optionRulesValid)
+  if (std::holds_alternative<TInvalidCaseValue>(OptionRules))
     return TRunKind::InvalidCaseValue;
   // A rule with a line end may match across lines, so it needs the whole text.
-  if (Input != nullptr && !AnyRuleSpansLines(OptionRules))
+  if (Input != nullptr && !AnyRuleSpansLines(std::get<TTextColorsArray>(OptionRules)))
     return TRunKind::StreamedText;
   return TRunKind::WholeText;
 }
@@ -162,7 +136,8 @@ void TApp::DisplayInvalidCaseValue() {
     DisplayNoInputText();
     return;
   }
-  DisplayError("Invalid value for the \"-s\" option: " + InvalidCaseValue);
+  DisplayError("Invalid value for the \"-" + std::string(CaseSensitiveOption.ShortName) +
+               "\" option: " + std::get<TInvalidCaseValue>(OptionRules).Value);
   DisplayTryHelp();
   ExitCode = ExitCodeSyntaxError;
   Terminate();
@@ -191,42 +166,16 @@ void TApp::DrainInput() {
 }
 
 void TApp::PerformMainAction() {
+  // Only a run with valid rules gets here: an invalid -s value has ended it.
+  const TTextColorsArray& optionRules = std::get<TTextColorsArray>(OptionRules);
   TTextColorsArray rules;
   if (AppParams.LogColors)
     rules = LogWordPresets;
-  rules.insert(rules.end(), OptionRules.begin(), OptionRules.end());
+  rules.insert(rules.end(), optionRules.begin(), optionRules.end());
   if (RunKind == TRunKind::StreamedText)
     StreamHighlighted(rules);
   else
     WriteHighlighted(rules);
-}
-
-bool TApp::CollectOptionRules(TTextColorsArray& rules, std::string& invalidCaseValue) {
-  TZnCmdLineParser& parser = *CmdLineParser;
-  std::string colors = DefaultHighlightColors;
-  std::uint32_t caseMode = CaseInsensitiveMode;
-  for (std::int32_t i = 0; i < parser.ParsedParamCount(); ++i) {
-    const TClpParam param = parser.GetParsedParam(i);
-    if (!param.Parsed)
-      continue;
-    const std::string name = Orx::Strings::AsciiUpperCase(param.ParsedName);
-    if (name == "C" || name == "COLORS") {
-      colors = WithColorAliases(TrimQuotes(param.Value, '"'));
-    } else if (name == "T" || name == "GLOWMARK") {
-      rules.push_back({TrimQuotes(param.Value, '"'), colors, caseMode});
-    } else if (name == "S" || name == "CASE-SENSITIVE") {
-      if (param.Value == "1") {
-        caseMode = CaseSensitiveMode;
-      } else if (param.Value == "0") {
-        caseMode = CaseInsensitiveMode;
-      } else {
-        // The walk stops here; the rules gathered so far are dropped with the run.
-        invalidCaseValue = param.Value;
-        return false;
-      }
-    }
-  }
-  return true;
 }
 
 void TApp::SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "app/option_rules.h"
 #include "consoleapp/console_app.h"
 #include "support/in_stream.h"
 
@@ -29,14 +29,6 @@ struct TAppParams {
   std::string Text;
   bool LogColors = false;
 };
-
-/// One highlight rule: a text, its colour specification and its case mode.
-struct TTextColorsRec {
-  std::string Text;
-  std::string Colors;
-  std::uint32_t CaseMode = 0;
-};
-using TTextColorsArray = std::vector<TTextColorsRec>;
 
 /// What a run does once its command line has parsed; decided once, from the options alone.
 enum class TRunKind {
@@ -73,7 +65,7 @@ public:
   std::string DefaultHighlightColors;
 
 private:
-  TRunKind DecideRunKind(bool optionRulesValid);
+  TRunKind DecideRunKind();
   void AppendFreeTextValues(std::string& text);
   /// Whether there is any text, reading no more of the input than its first byte.
   bool AnyInputText();
@@ -84,9 +76,6 @@ private:
   /// Reads the rest of piped input without keeping it, so that the program writing into the
   /// pipe is never cut off.
   void DrainInput();
-  /// Appends one rule per -t, in command-line order, with the -c and -s in force before it.
-  /// Returns false on an invalid -s value, which it hands back.
-  bool CollectOptionRules(TTextColorsArray& rules, std::string& invalidCaseValue);
   static void SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
                           const TTextColorsArray& rules);
   /// Highlights piped input batch by batch as its lines arrive, then the free text values.
@@ -95,8 +84,7 @@ private:
   void WriteHighlighted(const TTextColorsArray& rules);
 
   /// Found before the input is read: the rules of -t, -c and -s, or the invalid -s value.
-  TTextColorsArray OptionRules;
-  std::string InvalidCaseValue;
+  TOptionRules OptionRules;
   TRunKind RunKind = TRunKind::WholeText;
   /// Piped input, shared by every phase of the run; none when standard input is not read.
   std::unique_ptr<Orx::TInStream> Input;

@@ -14,6 +14,8 @@ cmake --build --preset release || exit 1
 
 build=build/release
 gmk=$build/app/gmk
+# The options table, one option a line, that the man page and the completions are checked against.
+table=$build/tests/packaging/gmk_print_option_table
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || { echo "test-packaging: no project version in $build/CMakeCache.txt"; exit 1; }
 rm -rf "$build/packages"
@@ -33,10 +35,10 @@ run() {
 
 run deb bash tests/packaging/package_test.sh cpack "$build" "$version" "$build/packages"
 run install bash tests/packaging/install_test.sh cmake "$build" "$version"
-run man-page bash tests/packaging/man_page_test.sh docs/gmk.1 "$gmk"
-run bash-completion bash tests/packaging/bash_completion_test.sh completions/gmk.bash "$gmk"
-run zsh-completion zsh tests/packaging/zsh_completion_test.zsh completions
-run fish-completion bash tests/packaging/fish_completion_test.sh completions/gmk.fish
+run man-page bash tests/packaging/man_page_test.sh docs/gmk.1 "$gmk" "$table"
+run bash-completion bash tests/packaging/bash_completion_test.sh completions/gmk.bash "$gmk" "$table"
+run zsh-completion zsh tests/packaging/zsh_completion_test.zsh completions "$table"
+run fish-completion bash tests/packaging/fish_completion_test.sh completions/gmk.fish "$table"
 
 echo "=== packages"
 ls -l "$build"/packages/glowmark* 2>/dev/null

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/program_options.h"
 #include "cmdline/cmd_line_parser.h"
 #include "fake_command_line_source.h"
-#include "program_options.h"
 
 namespace Orx::CmdLineParser {
 namespace {
 
-using Testing::RegisterProgramOptions;
+using GMK::App::RegisterProgramOptions;
 using Testing::TFakeCommandLineSource;
 using Testing::WordsSource;
 

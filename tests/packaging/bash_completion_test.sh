@@ -3,14 +3,21 @@
 # set, the function called, COMPREPLY read. Runs without the bash-completion package's helpers
 # and, when that package is installed, a second time with it loaded.
 #
-# Usage: bash_completion_test.sh COMPLETION_FILE [GMK]
+# Usage: bash_completion_test.sh COMPLETION_FILE [GMK [OPTION_TABLE]]
 # With GMK, every colour name offered after -c is also given to gmk on a terminal, which must
 # colour the text with it: a misspelt name in the completion would be a colour gmk ignores.
+# OPTION_TABLE is the program that prints the options table (print_option_table.cpp), by default
+# the release build's: the options offered are those it lists, and those that take a value are
+# followed by their values instead of the options.
 set -uo pipefail
 
 completion_file=$1
 gmk=${2:-}
+table=${3:-$(dirname "$0")/../../build/release/tests/packaging/gmk_print_option_table}
 failures=0
+
+# One option a line: "-t|--glowmark|listed|STR".
+table_rows=$("$table") && [[ -n $table_rows ]] || { echo "FAIL: no options from the table $table"; exit 1; }
 
 # Prints the sorted answers, one line, for the command line made of the given words; the last
 # word is the one under the cursor.
@@ -37,8 +44,10 @@ check() {
   fi
 }
 
-all_options='-t --glowmark -c --colors -s --case-sensitive -l --log-colors -h --help -V --version
---license --home'
+all_options=$(while IFS='|' read -r short long visibility _; do
+  [[ $visibility == listed ]] || continue
+  for name in "$short" "$long"; do [[ -z $name ]] || printf '%s\n' "$name"; done
+done <<<"$table_rows" | paste -sd ' ')
 all_colors='Black DarkBlue DarkGreen DarkCyan DarkRed DarkMagenta DarkYellow Gray DarkGray Blue
 Green Cyan Red Magenta Yellow White LightGray DarkWhite LightBlack LightBlue LightGreen LightCyan
 LightRed LightMagenta LightYellow LightWhite Lime Fuchsia'
@@ -46,6 +55,20 @@ LightRed LightMagenta LightYellow LightWhite Lime Fuchsia'
 run_cases() {
   # Options: all of them, none hidden ones; matched case-sensitively as the parser does.
   check "$all_options" gmk ''
+  # After each option, its value when it takes one, the options again when it does not.
+  local short long visibility value name
+  while IFS='|' read -r short long visibility value; do
+    [[ $visibility == listed ]] || continue
+    for name in "$short" "$long"; do
+      [[ -z $name ]] && continue
+      if [[ -z $value ]]; then
+        check "$all_options" gmk "$name" ''
+      elif [[ $(answers gmk "$name" '') == $(printf '%s\n' $all_options | sort | paste -sd ' ') ]]; then
+        printf 'FAIL: %s <Tab> offers the options, but %s takes a value\n' "gmk $name" "$name"
+        failures=$((failures + 1))
+      fi
+    done
+  done <<<"$table_rows"
   check "$all_options" gmk -
   check '--colors --case-sensitive' gmk --c
   check '-V' gmk -V

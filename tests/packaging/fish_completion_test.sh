@@ -3,13 +3,19 @@
 # the answers. fish matches the typed word against the candidates itself, ignoring case while the
 # word is all lower case.
 #
-# Usage: fish_completion_test.sh COMPLETION_FILE
+# Usage: fish_completion_test.sh COMPLETION_FILE [OPTION_TABLE]
+# OPTION_TABLE is the program that prints the options table (print_option_table.cpp), by default
+# the release build's: the options offered are those it lists.
 set -uo pipefail
 
 command -v fish >/dev/null 2>&1 || { echo 'fish is missing: skipped'; exit 77; }
 
 completion_file=$1
+table=${2:-$(dirname "$0")/../../build/release/tests/packaging/gmk_print_option_table}
 failures=0
+
+# One option a line: "-t|--glowmark|listed|STR".
+table_rows=$("$table") && [[ -n $table_rows ]] || { echo "FAIL: no options from the table $table"; exit 1; }
 
 fish -n "$completion_file" || { echo "FAIL: fish -n $completion_file"; exit 1; }
 
@@ -25,8 +31,10 @@ check() {
   fi
 }
 
-all_options='-t --glowmark -c --colors -s --case-sensitive -l --log-colors -h --help -V --version
---license --home'
+all_options=$(while IFS='|' read -r short long visibility _; do
+  [[ $visibility == listed ]] || continue
+  for name in "$short" "$long"; do [[ -z $name ]] || printf '%s\n' "$name"; done
+done <<<"$table_rows" | paste -sd ' ')
 all_colors='Black DarkBlue DarkGreen DarkCyan DarkRed DarkMagenta DarkYellow Gray DarkGray Blue
 Green Cyan Red Magenta Yellow White LightGray DarkWhite LightBlack LightBlue LightGreen LightCyan
 LightRed LightMagenta LightYellow LightWhite Lime Fuchsia'

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The man page: lint-clean for mandoc and groff, and in step with the program. Every option of
 # gmk's help, every colour name in its colour table and every example command of the help must
-# be in the man page, and its footer must name the version that gmk -V shows.
+# be in the man page, and its footer must name the version that gmk -V shows. The entries of
+# OPTIONS are those of the options table, no more and no fewer, with its value names.
 #
-# Usage: man_page_test.sh MAN_PAGE GMK
+# Usage: man_page_test.sh MAN_PAGE GMK [OPTION_TABLE]
+# OPTION_TABLE is the program that prints the options table (print_option_table.cpp); by default
+# the release build's.
 set -uo pipefail
 page=$1 gmk=$2
+table=${3:-$(dirname "$0")/../../build/release/tests/packaging/gmk_print_option_table}
 failures=0
 fail() {
   printf 'FAIL: %s\n' "$*"
   failures=$((failures + 1))
 }
+
+# One option a line: "-t|--glowmark|listed|STR".
+table_rows=$("$table") && [[ -n $table_rows ]] || { echo "FAIL: no options from the table $table"; exit 1; }
 
 have_mandoc=0 have_groff=0
 command -v mandoc >/dev/null 2>&1 && have_mandoc=1
@@ -60,6 +67,41 @@ while IFS='|' read -r short long; do
 done < <(sed -n '/^OPTIONS$/,/^---/p' <<<"$help" |
   sed -nE 's/^ +(-[^-][^, ]*)?(, )?(--[a-z-]+)?.*/\1|\3/p' | grep -vx '|')
 grep -qE '^ {7}-\?' <<<"$options" && fail "the hidden -? has an entry of its own in OPTIONS"
+
+# The first line of each entry of OPTIONS, without its indent: it starts a paragraph with a dash
+# ("-t STR, --glowmark=STR"); the lines of the introduction that start with one do not.
+heads=$(awk 'prev == "" && /^       -/ { sub(/^ +/, ""); print } { prev = $0 }' <<<"$options")
+# The option names that an entry's first line gives, one a line: "-t" and "--glowmark".
+names_of() { grep -oE -- '(^|, )--?[^ ,=]+' <<<"$1" | sed 's/^, //'; }
+# The first line of the entry that names option $1; nothing when there is none.
+entry_for() {
+  local head
+  while IFS= read -r head; do
+    names_of "$head" | grep -qxF -- "$1" && { printf '%s\n' "$head"; return; }
+  done <<<"$heads"
+}
+declare -A in_table=()
+while IFS='|' read -r short long visibility value; do
+  if [[ $visibility == hidden ]]; then
+    for name in "$short" "$long"; do
+      [[ -n $name && -n $(entry_for "$name") ]] && fail "the hidden $name has an entry of its own in OPTIONS"
+    done
+    continue
+  fi
+  for name in "$short" "$long"; do [[ -z $name ]] || in_table[$name]=1; done
+  head=$(entry_for "${short:-$long}")
+  [[ -n $head ]] || { fail "OPTIONS has no entry for ${short:-$long} of the options table"; continue; }
+  [[ -z $short || -z $long ]] || names_of "$head" | grep -qxF -- "$long" ||
+    fail "the OPTIONS entry \"$head\" does not name $long with $short"
+  if [[ -n $value ]]; then
+    [[ -z $short || $head == *"$short $value"* ]] || fail "the OPTIONS entry \"$head\" lacks \"$short $value\""
+    [[ -z $long || $head == *"$long=$value"* ]] || fail "the OPTIONS entry \"$head\" lacks \"$long=$value\""
+  fi
+done <<<"$table_rows"
+((${#in_table[@]} > 0)) || fail "the options table lists no option"
+while IFS= read -r name; do
+  [[ -n ${in_table[$name]:-} ]] || fail "OPTIONS has an entry for $name, which the options table does not list"
+done < <(while IFS= read -r head; do names_of "$head"; done <<<"$heads")
 
 # Colour names: every name of the help's colour table is in COLORS.
 colors=$(section COLORS)

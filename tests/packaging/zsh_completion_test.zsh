@@ -2,13 +2,18 @@
 # Drives the zsh completion of gmk in a real interactive zsh on a pseudo-terminal (zsh/zpty): each
 # case types a command line and a Tab, and the test records what the completion hands to compadd.
 #
-# Usage: zsh zsh_completion_test.zsh COMPLETIONS_DIR
+# Usage: zsh zsh_completion_test.zsh COMPLETIONS_DIR [OPTION_TABLE]
+# OPTION_TABLE is the program that prints the options table (print_option_table.cpp), by default
+# the release build's: the options offered are those it lists.
 emulate -R zsh
 setopt extended_glob
 
 zmodload zsh/zpty 2>/dev/null || { print 'zsh/zpty is missing: skipped'; exit 77 }
 
 completions_dir=${1:A}
+table=${2:-${0:A:h}/../../build/release/tests/packaging/gmk_print_option_table}
+# One option a line: "-t|--glowmark|listed|STR".
+table_rows=$($table) && [[ -n $table_rows ]] || { print "FAIL: no options from the table $table"; exit 1 }
 zsh -n $completions_dir/_gmk || { print "FAIL: zsh -n $completions_dir/_gmk"; exit 1 }
 capture=$(mktemp)
 trap 'zpty -d shell 2>/dev/null; rm -f $capture' EXIT
@@ -60,8 +65,13 @@ check() {
   fi
 }
 
-all_options='-t --glowmark -c --colors -s --case-sensitive -l --log-colors -h --help -V --version
---license --home'
+typeset -a listed_names fields
+for row in ${(f)table_rows}; do
+  fields=("${(@s:|:)row}")
+  # Unquoted, the empty name of an option with one name only drops out.
+  [[ $fields[3] == listed ]] && listed_names+=($fields[1,2])
+done
+all_options=${(j: :)listed_names}
 all_colors=(Black DarkBlue DarkGreen DarkCyan DarkRed DarkMagenta DarkYellow Gray DarkGray Blue Green
   Cyan Red Magenta Yellow White LightGray DarkWhite LightBlack LightBlue LightGreen LightCyan
   LightRed LightMagenta LightYellow LightWhite Lime Fuchsia)
