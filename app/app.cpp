@@ -8,6 +8,7 @@
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "support/in_stream.h"
+#include "support/strings.h"
 
 namespace GMK::App {
 
@@ -32,12 +33,6 @@ const TTextColorsArray LogWordPresets = {
     {"Warning", "LightYellow,Black", CaseModeInsensitive},
     {"Success", "LightGreen,Black", CaseModeInsensitive},
 };
-
-void WritePlainLine(const std::string& message) {
-  Orx::Console::Write(message);
-  Orx::Console::WriteLineEnd();
-  Orx::Console::Flush();
-}
 
 } // namespace
 
@@ -195,7 +190,7 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
   bool anyText = false;
   for (bool more = true; more;) {
     batch.clear();
-    more = Input->AppendArrivedLines(batch, "\r\n");
+    more = Input->AppendArrivedLines(batch, Orx::Strings::LineBreak);
     if (!more)
       AppendFreeTextValues(batch);
     if (batch.empty())
@@ -211,7 +206,7 @@ void TApp::StreamHighlighted(const TTextColorsArray& rules) {
 
 void TApp::WriteHighlighted(const TTextColorsArray& rules) {
   if (Input != nullptr)
-    Input->AppendAllLines(AppParams.Text, "\r\n");
+    Input->AppendAllLines(AppParams.Text, Orx::Strings::LineBreak);
   AppendFreeTextValues(AppParams.Text);
   if (AppParams.Text.empty()) {
     DisplayNoInputText();
@@ -238,7 +233,7 @@ void TApp::DisplayHelpAndExit(std::int32_t exitCode) {
 
 void TApp::DisplayShortUsageAndExit(const std::string& message, std::int32_t exitCode) {
   if (!message.empty())
-    WritePlainLine(message);
+    Orx::Console::WriteLine(message);
   DisplayUsage();
   DisplayTryHelp();
   ExitCode = exitCode;
@@ -246,7 +241,7 @@ void TApp::DisplayShortUsageAndExit(const std::string& message, std::int32_t exi
 }
 
 void TApp::DisplayMessageAndExit(const std::string& message, std::int32_t exitCode) {
-  WritePlainLine(message);
+  Orx::Console::WriteLine(message);
   ExitCode = exitCode;
   Terminate();
 }

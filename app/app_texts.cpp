@@ -4,11 +4,12 @@
 
 #include "app/app.h"
 #include "app/app_settings.h"
+#include "support/strings.h"
 
 namespace GMK::App {
 namespace {
 
-constexpr const char* Endl = "\r\n";
+const std::string Endl(Orx::Strings::LineBreak);
 constexpr const char* HyphenLine = "-------------------------------------------------";
 
 std::string JoinLines(std::initializer_list<std::string> lines) {

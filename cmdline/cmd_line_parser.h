@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmdline/command_line_source.h"
+#include "support/strings.h"
 
 namespace Orx::CmdLineParser {
 
@@ -22,7 +23,7 @@ inline constexpr std::string_view ShortOptionPrefixChars = "-/";
 inline constexpr char ValueSeparator = '=';
 inline constexpr std::string_view DefaultEndOfOptionsMarker = "--";
 inline constexpr std::string_view DefaultValueName = "ARG";
-inline constexpr std::string_view LineBreak = "\r\n";
+using Strings::LineBreak;
 /// The characters after which the usage text may break a line.
 inline constexpr std::string_view WordBreakChars = " \",@!#$%()*+-.:;<=>[\\]^{|}~";
 

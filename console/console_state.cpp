@@ -1,6 +1,7 @@
 #include "console/console_state.h"
 
 #include "support/std_out.h"
+#include "support/strings.h"
 
 namespace Orx::Console {
 namespace {
@@ -112,7 +113,13 @@ void Write(std::string_view text) {
   Output().Write(text);
 }
 
-void WriteLineEnd() { Write("\r\n"); }
+void WriteLineEnd() { Write(Strings::LineBreak); }
+
+void WriteLine(std::string_view text) {
+  Write(text);
+  WriteLineEnd();
+  Flush();
+}
 
 void Flush() {
   if (Backend != nullptr)

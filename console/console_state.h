@@ -54,6 +54,8 @@ void Write(std::string_view text);
 void WriteLineEnd();
 /// Hands everything written so far to the console, the colours set last included.
 void Flush();
+/// Writes text as it stands, with no colour markup, then a line end, and flushes.
+void WriteLine(std::string_view text);
 
 /// The module state, for the framework and for tests.
 const TConsoleState& ConsoleState();

@@ -12,19 +12,12 @@
 namespace Orx::ConsoleApp {
 namespace {
 
-constexpr std::string_view LineBreak = "\r\n";
+using Strings::LineBreak;
 constexpr std::string_view MarkupTag = "<color=";
 
 std::string ReplaceIgnoringCase(std::string_view text, std::string_view placeholder,
                                 std::string_view value) {
   return Strings::ReplaceAll(text, placeholder, value, true);
-}
-
-/// Without colours the text goes out as it stands, markup included, with one line end.
-void WriteUncolored(std::string_view text) {
-  Console::Write(text);
-  Console::WriteLineEnd();
-  Console::Flush();
 }
 
 std::string TwoDigits(std::int32_t number) {
@@ -97,7 +90,7 @@ void TZnConsoleApp::GoToHomePage() { GoToUrl(HomePage); }
 
 void TZnConsoleApp::DisplayText(std::string_view text) {
   if (!UseColors) {
-    WriteUncolored(text);
+    Console::WriteLine(text); // markup included, as it stands
     return;
   }
   Strings::TStringArray lines;
@@ -115,7 +108,7 @@ void TZnConsoleApp::DisplayText(std::string_view text) {
 
 void TZnConsoleApp::DisplayTextInColors(std::string_view text, TConsoleColors colors) {
   if (!UseColors) {
-    WriteUncolored(text);
+    Console::WriteLine(text); // markup included, as it stands
     return;
   }
   Strings::TStringArray lines;

@@ -8,12 +8,12 @@
 
 #include "console/console_state.h"
 #include "engine/pair_filter.h"
+#include "support/strings.h"
 #include "support/upper_case.h"
 
 namespace Orx::Console::ColorParser {
 namespace {
 
-constexpr std::string_view LineEnd = "\r\n";
 
 /// About how many bytes of text one search pass takes: big enough that the per-pass work does
 /// not count, small enough that the upper-cased copy stays in the cache and that the search of
@@ -467,7 +467,7 @@ void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
 
 /// Writes one segment in its colours, starting from the start-up colours.
 void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
-  if (text == LineEnd) {
+  if (text == Strings::LineBreak) {
     // A bare line end goes out in the start-up colours, so that a background colour does not
     // run on to the edge of the console.
     ResetColors();

@@ -1,5 +1,7 @@
 #include "support/out_stream.h"
 
+#include "support/strings.h"
+
 namespace Orx {
 
 TOutStream::TOutStream(TByteSink& sink, std::size_t bufferSize)
@@ -20,7 +22,7 @@ void TOutStream::Write(std::string_view text) {
   Buffer.append(text);
 }
 
-void TOutStream::WriteLineEnd() { Write("\r\n"); }
+void TOutStream::WriteLineEnd() { Write(Strings::LineBreak); }
 
 void TOutStream::Flush() { FlushBuffer(); }
 

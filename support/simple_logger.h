@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/strings.h"
+
 namespace Orx::SimpleLogger {
 
 /// The kind of a log entry.
@@ -51,7 +53,7 @@ public:
   static void ClearItem(TLogItem& item);
 
   TLogList LogList;
-  std::string LineSeparator = "\r\n";
+  std::string LineSeparator{Strings::LineBreak};
 };
 
 } // namespace Orx::SimpleLogger

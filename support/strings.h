@@ -11,6 +11,9 @@ namespace Orx::Strings {
 
 using TStringArray = std::vector<std::string>;
 
+/// CR LF: the line end of every text this program builds and writes.
+inline constexpr std::string_view LineBreak = "\r\n";
+
 /// Cuts text at every separator. Empty pieces between separators count; a separator at the very
 /// end gives no empty last piece; an empty text gives no pieces. Replaces the content of pieces.
 void SplitStr(std::string_view text, std::string_view separator, TStringArray& pieces);
