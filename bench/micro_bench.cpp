@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "console/ansi_console.h"
 #include "console/console_state.h"
 #include "engine/color_parser.h"
+#include "support/in_stream.h"
 #include "support/std_out.h"
 #include "support/upper_case.h"
 
@@ -139,6 +141,52 @@ void BM_ParseAndWriteText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
 }
 BENCHMARK(BM_ParseAndWriteText)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
+
+/// The log as piped input: reads of up to a block, and the size hint of a file when asked.
+class TLogSource : public Orx::TByteSource {
+public:
+  explicit TLogSource(bool sizeKnown) : SizeKnown(sizeKnown) {}
+  std::size_t ReadSome(char* buffer, std::size_t capacity) override {
+    const std::size_t n = std::min(capacity, Log().size() - Pos);
+    std::copy_n(Log().data() + Pos, n, buffer);
+    Pos += n;
+    return n;
+  }
+  std::uint64_t SizeHint() override { return SizeKnown ? Log().size() - Pos : 0; }
+
+private:
+  bool SizeKnown;
+  std::size_t Pos = 0;
+};
+
+// gmk's whole-text path: every line into one string, from a file of known size.
+void BM_AppendAllLines(benchmark::State& state) {
+  for (auto _ : state) {
+    TLogSource source(true);
+    Orx::TInStream in(source);
+    std::string text;
+    in.AppendAllLines(text, "\r\n");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+}
+BENCHMARK(BM_AppendAllLines)->Unit(benchmark::kMillisecond);
+
+// gmk's streamed path: the lines of each read into a batch that is used and cleared.
+void BM_AppendArrivedLines(benchmark::State& state) {
+  std::string batch;
+  for (auto _ : state) {
+    TLogSource source(false);
+    Orx::TInStream in(source);
+    for (bool more = true; more;) {
+      batch.clear();
+      more = in.AppendArrivedLines(batch, "\r\n");
+      benchmark::DoNotOptimize(batch.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+}
+BENCHMARK(BM_AppendArrivedLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Fuzz target: reading piped input line by line, with any bytes, any buffer size and a source that
 // hands them over in pieces of any size, as a pipe does. Both ways of reading must give what the
 // program's text is made of: every line followed by CR LF, whatever ended it (CR, LF or CR LF,
-// also when CR and LF arrive in different reads), up to a byte 26, and nothing lost.
+// also when CR and LF arrive in different reads), up to a byte 26, and nothing lost. Draining
+// the input without keeping it stops with the read that brings the first byte 26.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -26,12 +27,14 @@ public:
   TPiecewiseSource(std::string_view bytes, std::uint32_t seed, std::size_t maxPiece)
       : Bytes(bytes), State(seed | 1), MaxPiece(maxPiece) {}
 
-  /// Bytes handed over so far, and how many reads asked for them.
+  /// Bytes handed over so far, before the last read, and how many reads asked for them.
   std::size_t Delivered() const { return Pos; }
+  std::size_t DeliveredBeforeLastRead = 0;
   std::size_t Reads = 0;
 
   std::size_t ReadSome(char* buffer, std::size_t capacity) override {
     ++Reads;
+    DeliveredBeforeLastRead = Pos;
     State ^= State << 13;
     State ^= State >> 17;
     State ^= State << 5;
@@ -156,6 +159,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     FUZZ_CHECK(text == model, where(text) + "\n(AppendArrivedLines)");
+  }
+  {
+    // As the program drains an input it does not need, after taking some lines or none.
+    TPiecewiseSource source(bytes, seed, maxPiece);
+    Orx::TInStream in(source, bufferSize);
+    std::string text;
+    for (std::uint32_t call = 0; call < seed % 4; ++call)
+      if (!in.AppendArrivedLines(text, "\r\n"))
+        break;
+    in.SkipToEnd();
+    const std::size_t stop = bytes.find('\x1a');
+    const bool lastReadBroughtIt =
+        source.DeliveredBeforeLastRead <= stop && stop < source.Delivered();
+    const bool stoppedRight =
+        stop == std::string::npos ? source.Delivered() == bytes.size() : lastReadBroughtIt;
+    FUZZ_CHECK(stoppedRight, where(text) + "\n(SkipToEnd stopped after " +
+                                 std::to_string(source.Delivered()) + " bytes)");
+    FUZZ_CHECK(in.Eof(), where(text) + "\n(not at the end after SkipToEnd)");
+    const std::size_t reads = source.Reads;
+    text.clear();
+    FUZZ_CHECK(!in.AppendArrivedLines(text, "\r\n") && text.empty() && source.Reads == reads,
+               where(text) + "\n(lines after SkipToEnd)");
   }
   return 0;
 }

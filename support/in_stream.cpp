@@ -1,6 +1,7 @@
 #include "support/in_stream.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Orx {
 namespace {
@@ -19,136 +20,135 @@ TInStream::TInStream(TByteSource& source, std::size_t bufferSize)
     : Source(source), Capacity(bufferSize == 0 ? 1 : bufferSize),
       Buffer(new char[Capacity]) {}
 
-bool TInStream::FillIfEmpty() {
-  while (Pos == End) {
-    if (AtEnd)
-      return false;
-    End = Source.ReadSome(Buffer.get(), Capacity);
-    Pos = 0;
-    ++Fills;
-    if (End == 0)
-      AtEnd = true;
+bool TInStream::FillOnce() {
+  if (Pos < End)
+    return true;
+  if (AtEnd)
+    return false;
+  End = Source.ReadSome(Buffer.get(), Capacity);
+  Pos = 0;
+  if (End == 0) {
+    AtEnd = true;
+    return false;
   }
+  if (std::exchange(SkipLf, false) && Buffer[0] == '\n')
+    Pos = 1;
+  NextCr = FindByte(Buffer.get(), Pos, End, '\r');
+  NextEndOfInput = FindByte(Buffer.get(), Pos, End, EndOfInputByte);
+  return true;
+}
+
+bool TInStream::FillIfEmpty() {
+  while (Pos == End)
+    if (!FillOnce())
+      return false;
   return true;
 }
 
 bool TInStream::Eof() { return !FillIfEmpty() || Buffer[Pos] == EndOfInputByte; }
 
-std::size_t TInStream::FindLineStop() {
-  // Most input has no CR and no byte 26 at all: each is looked for once per block, and a line
-  // costs one search for its LF.
-  const char* data = Buffer.get();
-  if (StopsFilled != Fills) {
-    StopsFilled = Fills;
-    NextCr = FindByte(data, Pos, End, '\r');
-    NextEndOfInput = FindByte(data, Pos, End, EndOfInputByte);
-  }
-  if (NextCr < Pos)
-    NextCr = FindByte(data, Pos, End, '\r');
-  if (NextEndOfInput < Pos)
-    NextEndOfInput = FindByte(data, Pos, End, EndOfInputByte);
-  const std::size_t otherStop = NextCr < NextEndOfInput ? NextCr : NextEndOfInput;
-  return FindByte(data, Pos, otherStop, '\n');
+std::size_t TInStream::NextOf(std::size_t& found, char ch) {
+  if (found < Pos)
+    found = FindByte(Buffer.get(), Pos, End, ch);
+  return found;
 }
 
-void TInStream::ConsumeLineEnd() {
-  const char ch = Buffer[Pos++];
-  // A CR may be the first half of CR LF, even when the LF arrives in the next block.
-  if (ch == '\r' && FillIfEmpty() && Buffer[Pos] == '\n')
-    ++Pos;
+std::size_t TInStream::FindLineStop() {
+  // A line costs one search for its LF, bounded by the CR or byte 26 ahead, if any.
+  const std::size_t cr = NextOf(NextCr, '\r');
+  const std::size_t endOfInput = NextOf(NextEndOfInput, EndOfInputByte);
+  return FindByte(Buffer.get(), Pos, cr < endOfInput ? cr : endOfInput, '\n');
+}
+
+TInStream::TLinePiece TInStream::ScanLine() {
+  const std::size_t start = Pos;
+  const std::size_t stop = FindLineStop();
+  const std::string_view text(Buffer.get() + start, stop - start);
+  if (stop == End) {
+    Pos = End;
+    InLine = true;
+    return {text, TPieceEnd::BufferEnd};
+  }
+  const bool lineBegun = InLine || stop > start;
+  InLine = false;
+  if (Buffer[stop] == EndOfInputByte) {
+    Pos = stop; // left unread, so that every read after this one stops at it too
+    return {text, lineBegun ? TPieceEnd::LineEnd : TPieceEnd::InputEnd};
+  }
+  Pos = stop + 1;
+  if (Buffer[stop] == '\r') {
+    // A CR may be the first half of CR LF, even when the LF arrives with the next read.
+    if (Pos == End)
+      SkipLf = true;
+    else if (Buffer[Pos] == '\n')
+      ++Pos;
+  }
+  return {text, TPieceEnd::LineEnd};
 }
 
 std::string TInStream::ReadLine() {
-  std::string line;
+  std::string line = std::exchange(Partial, {});
   while (FillIfEmpty()) {
-    const std::size_t stop = FindLineStop();
-    line.append(Buffer.get() + Pos, stop - Pos);
-    Pos = stop;
-    if (stop == End)
-      continue; // the line goes on in the next block
-    const char ch = Buffer[Pos];
-    if (ch == EndOfInputByte)
-      return line; // left unread: Eof() reports it
-    ConsumeLineEnd();
-    return line;
+    const TLinePiece piece = ScanLine();
+    line.append(piece.Text);
+    if (piece.End != TPieceEnd::BufferEnd)
+      break;
   }
+  InLine = false;
   return line;
 }
 
-void TInStream::AppendAllLines(std::string& text, std::string_view lineEnd) {
-  ReserveFor(text);
-  bool inLine = false; // a line has begun and its line end is not appended yet
-  while (FillIfEmpty()) {
-    if (!inLine && Buffer[Pos] == EndOfInputByte)
-      return;
-    inLine = true;
-    const std::size_t stop = FindLineStop();
-    text.append(Buffer.get() + Pos, stop - Pos);
-    Pos = stop;
-    if (stop == End)
-      continue; // the line goes on in the next block
-    const char ch = Buffer[Pos];
-    text.append(lineEnd);
-    inLine = false;
-    if (ch == EndOfInputByte)
-      return; // left unread, as ReadLine leaves it
-    ConsumeLineEnd();
-  }
-  if (inLine)
-    text.append(lineEnd);
-}
-
-bool TInStream::AppendArrivedLines(std::string& text, std::string_view lineEnd) {
-  if (Ended)
-    return false;
-  if (!FillIfEmpty()) {
-    if (!Partial.empty())
-      text.append(Partial).append(lineEnd);
-    Partial.clear();
-    Ended = true;
-    return false;
-  }
-  if (SkipLf) {
-    SkipLf = false;
-    if (Buffer[Pos] == '\n')
-      ++Pos;
-  }
+bool TInStream::AppendBufferedLines(std::string& text, std::string_view lineEnd,
+                                    bool holdUnfinished) {
   while (Pos < End) {
-    const std::size_t stop = FindLineStop();
-    if (stop == End) {
-      Partial.append(Buffer.get() + Pos, End - Pos);
-      Pos = End;
+    const TLinePiece piece = ScanLine();
+    switch (piece.End) {
+    case TPieceEnd::BufferEnd:
+      (holdUnfinished ? Partial : text).append(piece.Text);
+      return true;
+    case TPieceEnd::LineEnd:
+      if (!Partial.empty()) {
+        text.append(Partial);
+        Partial.clear();
+      }
+      text.append(piece.Text).append(lineEnd);
       break;
-    }
-    const char ch = Buffer[stop];
-    // A byte 26 at the very start of a line ends the input without adding a line.
-    const bool lineBegun = !Partial.empty() || stop > Pos;
-    if (ch != EndOfInputByte || lineBegun) {
-      text.append(Partial).append(Buffer.get() + Pos, stop - Pos).append(lineEnd);
-      Partial.clear();
-    }
-    Pos = stop;
-    if (ch == EndOfInputByte) {
-      Ended = true;
+    case TPieceEnd::InputEnd:
       return false;
-    }
-    ++Pos;
-    if (ch == '\r') {
-      if (Pos == End)
-        SkipLf = true;
-      else if (Buffer[Pos] == '\n')
-        ++Pos;
     }
   }
   return true;
 }
 
+bool TInStream::AppendLinesOfOneRead(std::string& text, std::string_view lineEnd,
+                                     bool holdUnfinished) {
+  if (FillOnce())
+    return AppendBufferedLines(text, lineEnd, holdUnfinished);
+  if (InLine)
+    text.append(Partial).append(lineEnd);
+  Partial.clear();
+  InLine = false;
+  return false;
+}
+
+bool TInStream::AppendArrivedLines(std::string& text, std::string_view lineEnd) {
+  return AppendLinesOfOneRead(text, lineEnd, true);
+}
+
+void TInStream::AppendAllLines(std::string& text, std::string_view lineEnd) {
+  ReserveFor(text);
+  // A line begun by AppendArrivedLines goes on in text, where the rest of it will be.
+  text.append(Partial);
+  Partial.clear();
+  while (AppendLinesOfOneRead(text, lineEnd, false)) {
+  }
+}
+
 void TInStream::SkipToEnd() {
   Partial.clear();
-  SkipLf = false;
-  Ended = true;
+  InLine = false;
   while (FillIfEmpty()) {
-    Pos = FindByte(Buffer.get(), Pos, End, EndOfInputByte);
+    Pos = NextOf(NextEndOfInput, EndOfInputByte);
     if (Pos < End)
       return;
   }

@@ -21,6 +21,7 @@ public:
   virtual std::uint64_t SizeHint() { return 0; }
 };
 
+/// Each operation goes on where the one before it stopped, also inside a line.
 class TInStream {
 public:
   explicit TInStream(TByteSource& source, std::size_t bufferSize = 64 * 1024);
@@ -44,12 +45,33 @@ public:
   void SkipToEnd();
 
 private:
+  enum class TPieceEnd : std::uint8_t {
+    BufferEnd, ///< the line goes on past what is buffered
+    LineEnd,   ///< the line is complete: its line end is consumed, or a byte 26 follows it
+    InputEnd,  ///< a byte 26 where a line would begin: no line, and the byte stays unread
+  };
+  /// A line or its buffered part, a view into the buffer valid until the next read.
+  struct TLinePiece {
+    std::string_view Text;
+    TPieceEnd End;
+  };
+
+  /// Cuts the next line, or as much of it as is buffered, out of the buffer; needs Pos < End.
+  TLinePiece ScanLine();
+  /// Appends the buffered lines as AppendArrivedLines does. The start of an incomplete last line
+  /// goes to Partial when holdUnfinished, else straight into text. False at a byte 26.
+  bool AppendBufferedLines(std::string& text, std::string_view lineEnd, bool holdUnfinished);
+  /// One read when nothing is buffered, then the buffered lines; false once the input has ended.
+  bool AppendLinesOfOneRead(std::string& text, std::string_view lineEnd, bool holdUnfinished);
+  /// Reads a block when nothing is buffered; false at the end of the input. The block may hold
+  /// nothing new: the LF of a CR LF split over two reads is skipped here.
+  bool FillOnce();
   /// Makes sure an unread byte is buffered unless the source is exhausted; false at the end.
   bool FillIfEmpty();
   /// The offset of the first line end or byte 26 in the buffer at or after Pos, or End.
   std::size_t FindLineStop();
-  /// Steps over the CR or LF at Pos, and over an LF that follows a CR, also in the next block.
-  void ConsumeLineEnd();
+  /// The first ch at or after Pos, or End; searched for again only once Pos has passed `found`.
+  std::size_t NextOf(std::size_t& found, char ch);
   /// Makes room in text for what the source says is left, plus line ends that grow.
   void ReserveFor(std::string& text);
 
@@ -59,18 +81,16 @@ private:
   std::size_t Pos = 0;
   std::size_t End = 0;
   bool AtEnd = false;
-  /// Where the first CR and the first byte 26 at or after Pos are (End: none); found once per
-  /// block (StopsFilled == Fills) and again only once Pos has passed them.
+  /// Where the first CR and the first byte 26 at or after Pos are (End: none), found once per
+  /// block, since most input has neither.
   std::size_t NextCr = 0;
   std::size_t NextEndOfInput = 0;
-  std::uint64_t Fills = 0;
-  std::uint64_t StopsFilled = ~std::uint64_t{0};
-  /// For AppendArrivedLines: the start of a line whose line end has not arrived yet, whether
-  /// the block ended right after a CR (so an LF at the start of the next one belongs to it), and
-  /// whether the input has ended.
-  std::string Partial;
+  /// The block ended right after a CR, so an LF at the start of the next one belongs to it.
   bool SkipLf = false;
-  bool Ended = false;
+  /// A line has begun whose line end has not arrived; its text so far, unless AppendAllLines has
+  /// put it in its text already.
+  bool InLine = false;
+  std::string Partial;
 };
 
 /// The source over the platform's standard input. Implemented once per platform.

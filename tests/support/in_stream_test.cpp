@@ -231,6 +231,96 @@ TEST(InStream, SkipToEndDropsALineThatHasBegun) {
   EXPECT_EQ(text, "");
 }
 
+/// Hands out one given piece per read, then the end, and counts the reads.
+class TScriptedSource : public TByteSource {
+public:
+  explicit TScriptedSource(std::vector<std::string> pieces) : Pieces(std::move(pieces)) {}
+
+  std::size_t ReadSome(char* buffer, std::size_t capacity) override {
+    const std::string piece = Reads < Pieces.size() ? Pieces[Reads] : "";
+    ++Reads;
+    EXPECT_LE(piece.size(), capacity);
+    std::copy(piece.begin(), piece.end(), buffer);
+    return piece.size();
+  }
+
+  std::size_t Reads = 0;
+
+private:
+  std::vector<std::string> Pieces;
+};
+
+struct TArrivalCase {
+  const char* Name;
+  std::vector<std::string> Pieces;
+  /// What each call appends; the last call is the first to return false.
+  std::vector<std::string> Appended;
+};
+
+const std::vector<TArrivalCase> ArrivalCases = {
+    {"CR LF split over two reads", {"a\r", "\nb\r", "\n"}, {"a|", "b|", "", ""}},
+    {"a line waits for its end", {"ab", "c\nd", "e"}, {"", "abc|", "", "de|"}},
+    {"a lone CR, then an empty line", {"a\r", "\r", "\n\n"}, {"a|", "|", "|", ""}},
+    {"byte 26 ends a begun line", {"a\nb", "c\x1a" "d\n"}, {"a|", "bc|"}},
+    {"byte 26 after a line end", {"a\n", "\x1a" "b"}, {"a|", ""}},
+    {"byte 26 with the line end", {"a\n\x1a"}, {"a|"}},
+};
+
+TEST(InStream, AppendArrivedLinesAppendsEachLineWithTheReadThatCompletesIt) {
+  for (const TArrivalCase& c : ArrivalCases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedSource source(c.Pieces);
+    TInStream in(source, 16);
+    for (std::size_t call = 0; call < c.Appended.size(); ++call) {
+      SCOPED_TRACE("call " + std::to_string(call));
+      std::string text;
+      EXPECT_EQ(in.AppendArrivedLines(text, "|"), call + 1 < c.Appended.size());
+      EXPECT_EQ(text, c.Appended[call]);
+      EXPECT_LE(source.Reads, call + 1);
+    }
+    const std::size_t reads = source.Reads;
+    std::string text;
+    EXPECT_FALSE(in.AppendArrivedLines(text, "|"));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(source.Reads, reads) << "nothing is read once the input has ended";
+  }
+}
+
+TEST(InStream, ReadLineReturnsALineEndingInCrWithoutReadingOn) {
+  TScriptedSource source({"a\r", "\nb"});
+  TInStream in(source, 16);
+  EXPECT_EQ(in.ReadLine(), "a");
+  EXPECT_EQ(source.Reads, 1u);
+  EXPECT_FALSE(in.Eof());
+  EXPECT_EQ(in.ReadLine(), "b") << "the LF of the CR LF is not an empty line";
+  EXPECT_TRUE(in.Eof());
+}
+
+TEST(InStream, ALineBegunByAppendArrivedLinesGoesOnInTheNextOperation) {
+  const std::vector<std::string> pieces = {"one\ntw", "o\r", "\nthree"};
+  {
+    TScriptedSource source(pieces);
+    TInStream in(source, 16);
+    std::string text;
+    ASSERT_TRUE(in.AppendArrivedLines(text, "|"));
+    ASSERT_EQ(text, "one|");
+    EXPECT_EQ(in.ReadLine(), "two");
+    EXPECT_EQ(in.ReadLine(), "three");
+    EXPECT_TRUE(in.Eof());
+    text.clear();
+    EXPECT_FALSE(in.AppendArrivedLines(text, "|"));
+    EXPECT_EQ(text, "") << "the last line, read without its line end, is not appended again";
+  }
+  {
+    TScriptedSource source(pieces);
+    TInStream in(source, 16);
+    std::string text;
+    ASSERT_TRUE(in.AppendArrivedLines(text, "|"));
+    in.AppendAllLines(text, "|");
+    EXPECT_EQ(text, "one|two|three|");
+  }
+}
+
 TEST(InStream, ReadFailurePropagatesFromSkipToEnd) {
   TPieceSource source("line one\nline two\n", 4);
   source.FailAfter = 10;
