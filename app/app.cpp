@@ -19,8 +19,7 @@ namespace {
 
 /// Standard input is read in blocks of this size: big enough that a read costs little next to
 /// the work on its bytes, small enough that a block and the batch of lines made of it are still
-/// in the processor's cache when they are copied and searched. Measured on a 200 MB log through
-/// a pseudo-terminal: 128 KiB blocks took a fifth more system time than 64 KiB ones.
+/// in the processor's cache when they are copied and searched.
 constexpr std::size_t InputBlockSize = 64 * 1024;
 
 const TTextColorsArray LogWordPresets = {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's own exceptions. The program entry catches EOrxError and reports it as one line.
+// The program's own exceptions. The program entry reports every std::exception that escapes the
+// run, these and the standard library's alike.
 
 #include <stdexcept>
 #include <string>

@@ -41,7 +41,6 @@ TByteSink& TOutStream::ReplaceSink(TByteSink& sink) {
 void TOutStream::FlushBuffer() {
   if (Buffer.empty())
     return;
-  const std::size_t size = Buffer.size();
   try {
     Sink->WriteAll(Buffer);
   } catch (...) {
@@ -49,7 +48,6 @@ void TOutStream::FlushBuffer() {
     Buffer.clear();
     throw;
   }
-  Flushed += size;
   Buffer.clear();
 }
 

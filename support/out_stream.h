@@ -3,7 +3,6 @@
 // is always reported (as EInOutError).
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,16 +42,12 @@ public:
   /// console layer puts itself in between, to see each write that reaches the terminal.
   TByteSink& ReplaceSink(TByteSink& sink);
 
-  /// Number of bytes taken so far, flushed or not.
-  std::uint64_t BytesWritten() const { return Flushed + Buffer.size(); }
-
 private:
   void FlushBuffer();
 
   TByteSink* Sink;
   std::size_t Capacity;
   std::string Buffer;
-  std::uint64_t Flushed = 0;
 };
 
 /// A sink that keeps everything in a string; for tests, benchmarks and captured output.

@@ -49,10 +49,8 @@ TEST_F(OutStreamTest, KeepsTextUntilFlush) {
   Out.Write("abc");
   Out.WriteLineEnd();
   EXPECT_TRUE(Sink.Calls.empty());
-  EXPECT_EQ(Out.BytesWritten(), 5u);
   Out.Flush();
   EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abc\r\n"});
-  EXPECT_EQ(Out.BytesWritten(), 5u);
   // Nothing is left to send a second time.
   Out.Flush();
   EXPECT_EQ(Sink.Calls.size(), 1u);
@@ -66,7 +64,8 @@ TEST_F(OutStreamTest, PassesTheBufferOnWhenItWouldOverflow) {
   Out.Write("klmnop");
   Out.Write("q");
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdefgh", "ijklmnop"}));
-  EXPECT_EQ(Out.BytesWritten(), 17u);
+  Out.Flush();
+  EXPECT_EQ(Sink.Data(), "abcdefghijklmnopq");
 }
 
 TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
@@ -77,12 +76,12 @@ TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx", "xxxxxxyy"}));
   Out.Flush();
   EXPECT_EQ(Sink.Calls.back(), "yyyyyyyy");
-  EXPECT_EQ(Out.BytesWritten(), 2u + 20u + 10u);
+  EXPECT_EQ(Sink.Data().size(), 2u + 20u + 10u);
 }
 
-// Raw bytes are control sequences: one that fits in the buffer is never cut between two writes,
-// so that the terminal stands between two sequences whenever a write ends.
-TEST_F(OutStreamTest, RawBytesThatFitAreNeverCut) {
+// Whole pieces are control sequences: one that fits in the buffer is never cut between two
+// writes, so that the terminal stands between two sequences whenever a write ends.
+TEST_F(OutStreamTest, WholePiecesThatFitAreNeverCut) {
   Out.Write("abcdef");
   Out.WriteWhole("<seq>");
   EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abcdef"}) << "handed on before the sequence";
@@ -104,7 +103,10 @@ TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
       std::string text(size(random), static_cast<char>('a' + piece % 26));
       expected += text;
       out.Write(text);
-      ASSERT_EQ(out.BytesWritten(), expected.size());
+      // What has gone on is the text so far, but for less than a buffer.
+      const std::string sent = sink.Data();
+      ASSERT_EQ(expected.compare(0, sent.size(), sent), 0);
+      ASSERT_LT(expected.size() - sent.size(), std::max<std::size_t>(bufferSize, 1) + 1);
     }
     out.Flush();
     ASSERT_EQ(sink.Data(), expected) << bufferSize;
