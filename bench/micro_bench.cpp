@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "bench/log_generator.h"
-#include "console/ansi_console.h"
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "support/in_stream.h"
 #include "support/std_out.h"
 #include "support/upper_case.h"
+#include "tests/fakes/memory_terminal.h"
 
 namespace {
 
@@ -69,20 +69,6 @@ public:
   std::uint64_t Bytes = 0;
 };
 
-/// The ANSI backend with the terminal questions answered in place of the operating system.
-class TBenchTerminal : public Orx::Console::TAnsiConsole {
-public:
-  Orx::Console::THandle GetStdHandle(Orx::Console::TStdStream stream) override {
-    return static_cast<Orx::Console::THandle>(stream);
-  }
-  bool GetScreenBufferAttributes(Orx::Console::THandle, std::uint16_t& attr) override {
-    attr = 0x07;
-    return true;
-  }
-  bool IsCharacterDevice(Orx::Console::THandle) override { return true; }
-  void GuardStartupColors(Orx::Console::THandle, std::uint16_t) override {}
-};
-
 /// Standard output into a counting sink through a terminal backend, for one benchmark.
 class TTerminalOutput {
 public:
@@ -90,7 +76,7 @@ public:
   ~TTerminalOutput() { Orx::Console::ResetConsoleModule(); }
   TCountingSink Sink;
   Orx::TOutStream Stream;
-  TBenchTerminal Terminal;
+  Orx::Testing::TMemoryTerminal Terminal;
 };
 
 void BM_Parse(benchmark::State& state) {

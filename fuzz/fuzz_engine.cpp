@@ -1,8 +1,8 @@
 // Fuzz target: the highlight engine through its public operations, with random texts and search
-// items, against a naive model that paints the text byte by byte. Checks that the segments joined
-// give the text, that no two neighbouring segments share their colours, that every byte carries
-// the model's colours, and that WriteText, through the fake console, shows every byte of the text
-// in those colours and leaves the console in its start-up colours.
+// items, against the reference model that paints the text byte by byte. Checks that the segments
+// joined give the text, that no two neighbouring segments share their colours, that every byte
+// carries the model's colours, and that WriteText, through the fake console, shows every byte of
+// the text in those colours and leaves the console in its start-up colours.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,7 +18,7 @@
 #include "fuzz/console_replay.h"
 #include "fuzz/fuzz_check.h"
 #include "support/std_out.h"
-#include "support/upper_case.h"
+#include "tests/fakes/engine_model.h"
 #include "tests/fakes/fake_console.h"
 
 namespace {
@@ -28,19 +28,9 @@ using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
 using Orx::Console::ColorParser::TConParTextRec;
 using Orx::Fuzz::Escaped;
-
-struct TItem {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-  std::uint32_t CaseMode = 0;
-};
-
-struct TSegment {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-};
+using Orx::Testing::ModelSegments;
+using TItem = Orx::Testing::TModelItem;
+using TSegment = Orx::Testing::TModelSegment;
 
 // Mostly console colours, often NoColor, now and then a byte that is neither.
 TColor ConsumeColor(FuzzedDataProvider& input) {
@@ -64,40 +54,6 @@ std::string ConsumeItemText(FuzzedDataProvider& input, const std::string& text) 
       if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
         ch = static_cast<char>(ch ^ 0x20);
   return piece;
-}
-
-// The engine's rules at their plainest: every item in turn, each match starting after the end of
-// the item's previous one, painting both colours of every byte it covers.
-std::vector<TSegment> ModelSegments(const std::string& text, const std::vector<TItem>& items,
-                                    bool caseSensitive, TColor defaultFg, TColor defaultBg) {
-  const std::string upper = Orx::UpperCase(text);
-  std::vector<TColor> fg(text.size(), defaultFg), bg(text.size(), defaultBg);
-  for (const TItem& item : items) {
-    if (item.Text.empty())
-      continue;
-    const bool sensitive = item.CaseMode == 1 || (item.CaseMode != 2 && caseSensitive);
-    const std::string& where = sensitive ? text : upper;
-    const std::string what = sensitive ? item.Text : Orx::UpperCase(item.Text);
-    std::size_t pos = 0;
-    while (pos + what.size() <= where.size()) {
-      if (where.compare(pos, what.size(), what) != 0) {
-        ++pos;
-        continue;
-      }
-      for (std::size_t i = pos; i < pos + what.size(); ++i) {
-        fg[i] = item.Fg;
-        bg[i] = item.Bg;
-      }
-      pos += what.size();
-    }
-  }
-  std::vector<TSegment> segments;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (segments.empty() || segments.back().Fg != fg[i] || segments.back().Bg != bg[i])
-      segments.push_back({std::string(), fg[i], bg[i]});
-    segments.back().Text += text[i];
-  }
-  return segments;
 }
 
 std::string Describe(const std::string& text, const std::vector<TItem>& items) {

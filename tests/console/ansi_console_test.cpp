@@ -2,7 +2,8 @@
 // or at its flush, and the same bytes as SgrTransition.
 
 #include "console/ansi_console.h"
-#include "tests/console/memory_terminal.h"
+#include "console/console_state.h"
+#include "tests/fakes/memory_terminal.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "console/console_state.h"
 #include "support/errors.h"
-#include "tests/console/memory_terminal.h"
 #include "tests/fakes/console_fixture.h"
+#include "tests/fakes/memory_terminal.h"
 
 namespace Orx::Console {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/memory_terminal.h"
 #include "tests/fakes/console_fixture.h"
 
 namespace Orx::Console {

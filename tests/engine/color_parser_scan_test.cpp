@@ -1,21 +1,20 @@
-// The engine on texts long enough to be searched in several pieces, against the whole-text
-// algorithm written out plainly (upper-case the whole text, search each item on its own, paint a
-// colour per byte, cut); and the segments that Parse keeps as byte ranges of the text.
+// The engine on texts long enough to be searched in several pieces, against the reference model
+// (upper-case the whole text, search each item on its own, paint a colour per byte, cut); and the
+// segments that Parse keeps as byte ranges of the text.
 
 #include "engine/color_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/pair_filter.h"
 #include "support/upper_case.h"
 #include "tests/fakes/console_fixture.h"
+#include "tests/fakes/engine_model.h"
 
 namespace {
 
@@ -27,52 +26,9 @@ using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
 using Orx::Console::ColorParser::TConParTextRec;
 
-struct TSeg {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-  bool operator==(const TSeg&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const TSeg& seg) {
-  return os << "{" << seg.Text.size() << " bytes, " << int(seg.Fg) << ", " << int(seg.Bg) << "}";
-}
-
-struct TItem {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-  std::uint32_t CaseMode = 0;
-};
-
-/// The engine's algorithm as a plain whole-text scan, the way it was first written.
-std::vector<TSeg> WholeTextSegments(const std::string& text, const std::vector<TItem>& items,
-                                    bool caseSensitive, TColor defaultFg, TColor defaultBg) {
-  const std::string upper = Orx::UpperCase(text);
-  std::vector<TColor> fg(text.size(), defaultFg), bg(text.size(), defaultBg);
-  for (const TItem& item : items) {
-    if (item.Text.empty())
-      continue;
-    const bool sensitive = item.CaseMode == 1 || (item.CaseMode != 2 && caseSensitive);
-    const std::string_view where = sensitive ? std::string_view(text) : upper;
-    const std::string what = sensitive ? item.Text : Orx::UpperCase(item.Text);
-    for (std::size_t at = where.find(what); at != std::string_view::npos;
-         at = where.find(what, at + what.size())) {
-      for (std::size_t i = at; i < at + what.size(); ++i) {
-        fg[i] = item.Fg;
-        bg[i] = item.Bg;
-      }
-    }
-  }
-  std::vector<TSeg> segments;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!segments.empty() && segments.back().Fg == fg[i] && segments.back().Bg == bg[i])
-      segments.back().Text += text[i];
-    else
-      segments.push_back({std::string(1, text[i]), fg[i], bg[i]});
-  }
-  return segments;
-}
+using Orx::Testing::ModelSegments;
+using TSeg = Orx::Testing::TModelSegment;
+using TItem = Orx::Testing::TModelItem;
 
 std::vector<TSeg> SegmentsOf(const TConColorParser& parser) {
   std::vector<TSeg> result;
@@ -166,8 +122,7 @@ void CompareRandomTextsWithTheWholeTextAlgorithm(std::uint32_t seed) {
     parser.CaseSensitive = caseSensitive;
     parser.DefaultFgColor = defaultFg;
     Prepared(parser, text, items).Parse();
-    ASSERT_EQ(SegmentsOf(parser),
-              WholeTextSegments(text, items, caseSensitive, defaultFg, NoColor));
+    ASSERT_EQ(SegmentsOf(parser), ModelSegments(text, items, caseSensitive, defaultFg, NoColor));
   }
 }
 
@@ -185,7 +140,7 @@ TEST(ColorParserLongText, MatchesReachAcrossLineEndsWhereTheTextIsCut) {
   TConColorParser parser;
   Prepared(parser, text, items).Parse();
   const std::vector<TSeg> segments = SegmentsOf(parser);
-  ASSERT_EQ(segments, WholeTextSegments(text, items, false, NoColor, NoColor));
+  ASSERT_EQ(segments, ModelSegments(text, items, false, NoColor, NoColor));
   EXPECT_EQ(segments[1], (TSeg{"en", 14, 1}));
   EXPECT_EQ(segments[2], (TSeg{"d\nS", 12, NoColor}));
   EXPECT_EQ(segments[3], (TSeg{"TART", 14, 1}));
@@ -230,7 +185,7 @@ TEST(ColorParserLongText, CuttingTheTextChangesNoMatch) {
       continue;
     TConColorParser parser;
     Prepared(parser, c.Text, c.Items).Parse();
-    const std::vector<TSeg> expected = WholeTextSegments(c.Text, c.Items, false, NoColor, NoColor);
+    const std::vector<TSeg> expected = ModelSegments(c.Text, c.Items, false, NoColor, NoColor);
     ASSERT_GT(expected.size(), 1000u) << "the case must have matches all over the text";
     EXPECT_EQ(SegmentsOf(parser), expected);
   }
@@ -244,7 +199,7 @@ TEST(ColorParserLongText, ALongLineWithoutLineFeedsIsSearchedInPiecesWithoutChan
       {"error d", 14, NoColor, 2}, {". abc", 12, 1, 1}, {"\xC3\xBC" "F", 10, NoColor, 2}};
   TConColorParser parser;
   Prepared(parser, text, items).Parse();
-  const std::vector<TSeg> expected = WholeTextSegments(text, items, false, NoColor, NoColor);
+  const std::vector<TSeg> expected = ModelSegments(text, items, false, NoColor, NoColor);
   ASSERT_GT(expected.size(), 100000u);
   EXPECT_EQ(SegmentsOf(parser), expected);
 }
@@ -263,8 +218,8 @@ TEST(ColorParserLongText, UpperCasesEveryCharacterWhole) {
     TConColorParser parser;
     Prepared(parser, text, {{"\xBC", 14, NoColor, 2}}).Parse();
     EXPECT_EQ(parser.Segments().size(), 1u) << "no match of a lone second byte in upper case";
-    EXPECT_EQ(SegmentsOf(parser), WholeTextSegments(text, {{"\xBC", 14, NoColor, 2}}, false,
-                                                    NoColor, NoColor));
+    EXPECT_EQ(SegmentsOf(parser),
+              ModelSegments(text, {{"\xBC", 14, NoColor, 2}}, false, NoColor, NoColor));
   }
 }
 

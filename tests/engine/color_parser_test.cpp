@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "support/std_out.h"
 #include "support/upper_case.h"
 #include "tests/fakes/console_fixture.h"
+#include "tests/fakes/engine_model.h"
 
 namespace {
 
@@ -23,13 +22,10 @@ using Orx::Console::ColorParser::TConParTextRec;
 
 constexpr TColor NC = NoColor;
 
-/// A segment as the tests state it; a failing comparison prints CR and LF visibly.
-struct TSeg {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-  bool operator==(const TSeg&) const = default;
-};
+/// Segments and items as the tests state them, in the reference model's terms; a failing
+/// comparison prints CR and LF visibly.
+using TSeg = Orx::Testing::TModelSegment;
+using TItem = Orx::Testing::TModelItem;
 
 std::string Visible(const std::string& text) {
   std::string result;
@@ -42,22 +38,6 @@ std::string Visible(const std::string& text) {
       result += ch;
   }
   return result;
-}
-
-std::ostream& operator<<(std::ostream& os, const TSeg& seg) {
-  return os << "{\"" << Visible(seg.Text) << "\", " << int(seg.Fg) << ", " << int(seg.Bg) << "}";
-}
-
-struct TItem {
-  std::string Text;
-  TColor Fg = NoColor;
-  TColor Bg = NoColor;
-  std::uint32_t CaseMode = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, const TItem& item) {
-  return os << "{\"" << Visible(item.Text) << "\", " << int(item.Fg) << ", " << int(item.Bg)
-            << ", mode " << item.CaseMode << "}";
 }
 
 std::vector<TSeg> SegmentsOf(const TConColorParser& parser) {
@@ -329,47 +309,6 @@ TEST(ColorParserParse, EachParseSearchesForTheItemsAndCaseRuleOfTheMoment) {
 
 // --- Parse against a per-byte reference model ------------------------------------------------
 
-/// The obvious per-byte model: paint each item's matches in item order, then merge neighbours.
-std::vector<TSeg> ReferenceSegments(const std::string& text, const std::vector<TItem>& items,
-                                    bool caseSensitive, TColor defaultFg, TColor defaultBg) {
-  std::vector<TColor> fg(text.size(), defaultFg);
-  std::vector<TColor> bg(text.size(), defaultBg);
-  for (const TItem& item : items) {
-    const std::size_t length = item.Text.size();
-    if (length == 0)
-      continue;
-    const bool sensitive = item.CaseMode == 1 || (item.CaseMode != 2 && caseSensitive);
-    const auto same = [sensitive](char a, char b) {
-      return sensitive ? a == b
-                       : std::toupper(static_cast<unsigned char>(a)) ==
-                             std::toupper(static_cast<unsigned char>(b));
-    };
-    std::size_t pos = 0;
-    while (pos + length <= text.size()) {
-      bool match = true;
-      for (std::size_t i = 0; i < length && match; ++i)
-        match = same(text[pos + i], item.Text[i]);
-      if (!match) {
-        ++pos;
-        continue;
-      }
-      for (std::size_t i = 0; i < length; ++i) {
-        fg[pos + i] = item.Fg;
-        bg[pos + i] = item.Bg;
-      }
-      pos += length;
-    }
-  }
-  std::vector<TSeg> segments;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!segments.empty() && segments.back().Fg == fg[i] && segments.back().Bg == bg[i])
-      segments.back().Text += text[i];
-    else
-      segments.push_back({std::string(1, text[i]), fg[i], bg[i]});
-  }
-  return segments;
-}
-
 std::string WithoutAttrMarks(const std::string& output) {
   std::string result;
   for (std::size_t i = 0; i < output.size(); ++i) {
@@ -425,7 +364,8 @@ TEST_F(ColorParserRandom, MatchesTheReferenceModelAndKeepsTheInvariants) {
     parser.Parse();
     const auto segments = SegmentsOf(parser);
 
-    ASSERT_EQ(segments, ReferenceSegments(text, items, caseSensitive, defaultFg, defaultBg));
+    ASSERT_EQ(segments,
+              Orx::Testing::ModelSegments(text, items, caseSensitive, defaultFg, defaultBg));
     std::string joined;
     for (std::size_t i = 0; i < segments.size(); ++i) {
       joined += segments[i].Text;

@@ -1,6 +1,7 @@
 #pragma once
-// A test fixture that puts a TFakeConsole under the console module with its output in memory, so
-// that a test sees text and colour changes as one string.
+// Test fixtures that put a console backend under the console module with its output in memory:
+// a TFakeConsole, so that a test sees text and colour changes as one string, or a
+// TMemoryTerminal, so that it sees the bytes a terminal would receive.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "console/console_state.h"
 #include "support/out_stream.h"
 #include "tests/fakes/fake_console.h"
+#include "tests/fakes/memory_terminal.h"
 
 namespace Orx::Testing {
 
@@ -37,6 +39,23 @@ protected:
   TStringSink Sink;
   TOutStream Stream;
   TFakeConsole Fake;
+};
+
+/// Starts a TMemoryTerminal as the console, its output in memory.
+class TTerminalTest : public ::testing::Test {
+protected:
+  TTerminalTest() : Stream(Sink) { Console::StartConsole(Terminal, Stream); }
+  ~TTerminalTest() override { Console::ResetConsoleModule(); }
+
+  /// Every byte written so far, escape sequences included.
+  std::string Output() {
+    Console::Flush();
+    return Sink.Data;
+  }
+
+  TStringSink Sink;
+  TOutStream Stream;
+  TMemoryTerminal Terminal;
 };
 
 } // namespace Orx::Testing
