@@ -1,7 +1,6 @@
 # Compiler settings shared by every target of the project.
 
 add_library(gmk_options INTERFACE)
-target_include_directories(gmk_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(MSVC)
   target_compile_options(gmk_options INTERFACE /W4)
@@ -23,10 +22,33 @@ if(GMK_SANITIZE)
   target_link_options(gmk_options INTERFACE ${gmk_sanitizers})
 endif()
 
-# Adds a static library made of the given sources, with the project's settings.
+# Code names a header by its folder: #include "console/color_spec.h". Each target sees a folder
+# through an include directory that holds only that folder (a link to it), given to the target
+# itself and, with PUBLIC, to whatever links it; so a library can include only what it links, and
+# an include of a library above it fails to build.
+function(gmk_include_folder target scope folder)
+  set(root ${PROJECT_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${root}/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} RESULT linked SYMBOLIC)
+    if(NOT linked EQUAL 0)
+      # Without links (some Windows set-ups) the folders are seen from the project root, as
+      # one tree: everything builds, but the layering is no longer checked.
+      message(STATUS "No link for ${folder} (${linked}): include layering not enforced")
+      target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
+      return()
+    endif()
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# Adds a static library made of the given sources of the current folder, with the project's
+# settings; the folder's headers are public.
 function(gmk_add_library name)
   add_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC gmk_options)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  gmk_include_folder(${name} PUBLIC ${folder})
 endfunction()
 
 # Chooses the platform twin of a source: foo_posix.cpp or foo_win32.cpp.
