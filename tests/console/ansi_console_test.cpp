@@ -15,6 +15,12 @@
 namespace Orx::Console {
 namespace {
 
+/// What a terminal shows after attr with the sides set: a side not set keeps its own default.
+TTerminalColors ColorsOf(std::uint16_t attr, TSidesSet sides) {
+  return {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
+          sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
+}
+
 TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
   TStringSink sink;
   TOutStream out(sink);
@@ -29,8 +35,7 @@ TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
     const auto attr = static_cast<std::uint16_t>(random() & 0xFF);
     const TSidesSet sides{random() % 4 != 0, random() % 4 != 0};
     terminal.SetTextAttribute(1, attr, sides);
-    wanted = {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
-              sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
+    wanted = ColorsOf(attr, sides);
     if (random() % 3 == 0)
       continue; // a change with no text after it sends nothing
     Write("x");
@@ -98,8 +103,7 @@ TEST(AnsiConsole, EveryWriteEndsBetweenSequencesInTheColoursItNames) {
       const auto attr = static_cast<std::uint16_t>(random() & 0xFF);
       const TSidesSet sides{random() % 3 != 0, random() % 3 != 0};
       terminal.SetTextAttribute(1, attr, sides);
-      wanted = {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
-                sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
+      wanted = ColorsOf(attr, sides);
       const std::string text(random() % 12, static_cast<char>('a' + i % 26));
       Write(text);
       if (!text.empty())
