@@ -130,8 +130,8 @@ void TApp::DisplayInvalidCaseValue() {
     DisplayNoInputText();
     return;
   }
-  DisplayError("Invalid value for the \"-" + std::string(CaseSensitiveOption.ShortName) +
-               "\" option: " + std::get<TInvalidCaseValue>(OptionRules).Value);
+  DisplayError("Invalid value for the \"-s\" option: " +
+               std::get<TInvalidCaseValue>(OptionRules).Value);
   DisplayTryHelp();
   ExitCode = ExitCodeSyntaxError;
   Terminate();

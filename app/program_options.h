@@ -3,7 +3,6 @@
 // page and the shell completions all read it, so that no copy of a name can drift away.
 
 #include "cmdline/cmd_line_parser.h"
-#include "support/strings.h"
 
 #include <array>
 #include <string_view>
@@ -14,8 +13,8 @@ namespace GMK::App {
 struct TProgramOption {
   std::string_view ShortName; ///< empty for an option with a long name only
   std::string_view LongName;  ///< empty for an option with a short name only
-  Orx::CmdLineParser::TClpValueType ValueType = Orx::CmdLineParser::vtNone;
-  bool Hidden = false;
+  Orx::CmdLineParser::TClpValueType ValueType;
+  bool Hidden;
   std::string_view Description;
   std::string_view ValueName;
   std::string_view Group;
@@ -24,91 +23,54 @@ struct TProgramOption {
 /// The group of the options that the help lists.
 inline constexpr std::string_view HelpOptionsGroup = "info";
 
+/// The parser's value types, short enough for the rows below.
+namespace Options {
+using Orx::CmdLineParser::vtNone;
+using Orx::CmdLineParser::vtRequired;
+} // namespace Options
+
+// Short name, long name, value type, hidden, description, value name, group.
+// clang-format off
 inline constexpr TProgramOption GlowmarkOption{
-    .ShortName = "t",
-    .LongName = "glowmark",
-    .ValueType = Orx::CmdLineParser::vtRequired,
-    .Hidden = false,
-    .Description = "Text to be highlighted.",
-    .ValueName = "STR",
-    .Group = HelpOptionsGroup,
-};
+    "t", "glowmark", Options::vtRequired, false,
+    "Text to be highlighted.",
+    "STR", HelpOptionsGroup};
 inline constexpr TProgramOption ColorsOption{
-    .ShortName = "c",
-    .LongName = "colors",
-    .ValueType = Orx::CmdLineParser::vtRequired,
-    .Hidden = false,
-    .Description = "The foreground and background color used to highlight the specified text. "
-                   "See the list of available colors below.",
-    .ValueName = "FgColor[,BgColor]",
-    .Group = HelpOptionsGroup,
-};
+    "c", "colors", Options::vtRequired, false,
+    "The foreground and background color used to highlight the specified text. See the list of "
+    "available colors below.",
+    "FgColor[,BgColor]", HelpOptionsGroup};
 inline constexpr TProgramOption CaseSensitiveOption{
-    .ShortName = "s",
-    .LongName = "case-sensitive",
-    .ValueType = Orx::CmdLineParser::vtRequired,
-    .Hidden = false,
-    .Description = "Consider the character case when searching for the text to highlight. "
-                   "By default -s=0 (not case sensitive).",
-    .ValueName = "1|0",
-    .Group = HelpOptionsGroup,
-};
+    "s", "case-sensitive", Options::vtRequired, false,
+    "Consider the character case when searching for the text to highlight. By default -s=0 "
+    "(not case sensitive).",
+    "1|0", HelpOptionsGroup};
 inline constexpr TProgramOption LogColorsOption{
-    .ShortName = "l",
-    .LongName = "log-colors",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = false,
-    .Description = "Highlight some special words used in the logs such as Error, Failed, "
-                   "Warning, Success etc.",
-    .ValueName = "",
-    .Group = HelpOptionsGroup,
-};
+    "l", "log-colors", Options::vtNone, false,
+    "Highlight some special words used in the logs such as Error, Failed, Warning, Success etc.",
+    "", HelpOptionsGroup};
 inline constexpr TProgramOption HelpOption{
-    .ShortName = "h",
-    .LongName = "help",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = false,
-    .Description = "Show this help.",
-    .ValueName = "",
-    .Group = HelpOptionsGroup,
-};
+    "h", "help", Options::vtNone, false,
+    "Show this help.",
+    "", HelpOptionsGroup};
 /// Another way to ask for the help, left out of it.
 inline constexpr TProgramOption HelpSynonymOption{
-    .ShortName = "?",
-    .LongName = "",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = true,
-    .Description = "",
-    .ValueName = "",
-    .Group = "",
-};
+    "?", "", Options::vtNone, true,
+    "",
+    "", ""};
 inline constexpr TProgramOption VersionOption{
-    .ShortName = "V",
-    .LongName = "version",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = false,
-    .Description = "Show application version.",
-    .ValueName = "",
-    .Group = HelpOptionsGroup,
-};
+    "V", "version", Options::vtNone, false,
+    "Show application version.",
+    "", HelpOptionsGroup};
 inline constexpr TProgramOption LicenseOption{
-    .ShortName = "",
-    .LongName = "license",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = false,
-    .Description = "Display program license.",
-    .ValueName = "",
-    .Group = HelpOptionsGroup,
-};
+    "", "license", Options::vtNone, false,
+    "Display program license.",
+    "", HelpOptionsGroup};
 inline constexpr TProgramOption HomePageOption{
-    .ShortName = "",
-    .LongName = "home",
-    .ValueType = Orx::CmdLineParser::vtNone,
-    .Hidden = false,
-    .Description = "Opens program home page in the default browser.",
-    .ValueName = "",
-    .Group = HelpOptionsGroup,
-};
+    "", "home", Options::vtNone, false,
+    "Opens program home page in the default browser.",
+    "", HelpOptionsGroup};
+// clang-format on
 
 /// Every option, in the order of registration, which is also their order in the help.
 inline constexpr std::array ProgramOptions{
@@ -116,54 +78,16 @@ inline constexpr std::array ProgramOptions{
     HelpSynonymOption, VersionOption, LicenseOption,       HomePageOption,
 };
 
-namespace Detail {
-
-inline void RegisterProgramOption(Orx::CmdLineParser::TZnCmdLineParser& parser,
-                                  const TProgramOption& option) {
-  // The parser never reads the flag; every option is registered without it.
-  constexpr bool flag = false;
-  if (option.LongName.empty())
-    parser.RegisterShortOption(option.ShortName, option.ValueType, flag, option.Hidden,
-                               option.Description, option.ValueName, option.Group);
-  else if (option.ShortName.empty())
-    parser.RegisterLongOption(option.LongName, option.ValueType, flag, option.Hidden,
-                              option.Description, option.ValueName, option.Group);
-  else
-    parser.RegisterOption(option.ShortName, option.LongName, option.ValueType, flag, option.Hidden,
-                          option.Description, option.ValueName, option.Group);
-}
-
-inline bool SameNameIgnoringCase(std::string_view registered, std::string_view parsed) {
-  return !registered.empty() &&
-         Orx::Strings::AsciiUpperCase(registered) == Orx::Strings::AsciiUpperCase(parsed);
-}
-
-} // namespace Detail
-
-// Defined here rather than in a library of the app, so that the parser's own tests and fuzz
-// target register the program's options with nothing but the parser.
-
 /// Registers every option of the table, in its order: an option with both names through
 /// RegisterOption, one with a single name through RegisterShortOption or RegisterLongOption.
-inline void RegisterProgramOptions(Orx::CmdLineParser::TZnCmdLineParser& parser) {
-  for (const TProgramOption& option : ProgramOptions)
-    Detail::RegisterProgramOption(parser, option);
-}
+void RegisterProgramOptions(Orx::CmdLineParser::TZnCmdLineParser& parser);
 
 /// Whether the option occurred on the command line, in either of its forms.
-inline bool OptionOccurred(const Orx::CmdLineParser::TZnCmdLineParser& parser,
-                           const TProgramOption& option) {
-  // Asked by the long name, the parser counts the short form as well.
-  if (!option.LongName.empty())
-    return parser.IsLongOptionExists(option.LongName);
-  return parser.IsShortOptionExists(option.ShortName);
-}
+bool OptionOccurred(const Orx::CmdLineParser::TZnCmdLineParser& parser,
+                    const TProgramOption& option);
 
 /// Whether a parsed parameter's name is the short or the long name of the option, ignoring the
 /// case of ASCII letters.
-inline bool IsNameOf(const TProgramOption& option, std::string_view parsedName) {
-  return Detail::SameNameIgnoringCase(option.ShortName, parsedName) ||
-         Detail::SameNameIgnoringCase(option.LongName, parsedName);
-}
+bool IsNameOf(const TProgramOption& option, std::string_view parsedName);
 
 } // namespace GMK::App

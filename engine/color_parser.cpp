@@ -14,7 +14,6 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
-
 /// About how many bytes of text one search pass takes: big enough that the per-pass work does
 /// not count, small enough that the upper-cased copy stays in the cache and that the search of
 /// a piece takes less time than a terminal takes to draw the output written before it (see

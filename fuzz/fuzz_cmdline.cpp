@@ -13,7 +13,7 @@
 #include "cmdline/cmd_line_parser.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/cmdline/fake_command_line_source.h"
-#include "tests/cmdline/program_options.h"
+#include "app/program_options.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void CheckParse(const TArgv& args, bool acceptAll) {
   parser.SetCommandLineMode(clmProcessCommandLine);
   parser.SetUsageFormat(ufTwoColumns);
   parser.SetAcceptAllNonOptions(acceptAll);
-  Testing::RegisterProgramOptions(parser);
+  GMK::App::RegisterProgramOptions(parser);
   parser.Parse();
   const auto where = [&] { return "args " + Joined(args) + (acceptAll ? " (accept all)" : ""); };
 
