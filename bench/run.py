@@ -2,7 +2,7 @@
 """Times gmk and its peers on the same synthetic logs, standard output on a pseudo-terminal.
 
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
-                         [--unneeded-input SIZE] [--unneeded-input-only]
+                         [--baseline PATH] [--unneeded-input SIZE] [--unneeded-input-only]
 
 SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script builds the release
 configuration with the benchmark tools in --build-dir (default build/bench) when they are missing
@@ -15,6 +15,10 @@ on a raw pseudo-terminal whose other side is drained in large reads, standard in
 It prints one Markdown table per size: the median wall time, the throughput, the median of the
 per-round ratios to cat and to the peer that does the same work, the peak resident set and the
 bytes written, and then the targets with their verdicts.
+
+With --baseline, a second gmk (another commit's build) runs each gmk command right after this
+one's, in the same rounds, so that both meet the same state of the machine: its table follows,
+then the paired ratios of this gmk to the baseline.
 
 Last come the runs whose answer needs no input (gmk -V, -h and an invalid -s) over 1 GiB of
 piped input (--unneeded-input; 0 leaves them out): they answer at once and then read the rest
@@ -126,9 +130,10 @@ def TimeOnce(ptyRun, log, argv):
 
 
 def Measure(ptyRun, log, commands, runs):
-    results = {label: {"wall": [], "rss": [], "bytes": 0} for label, _, _ in commands}
+    """commands: (label, argv) in the order they run in each round."""
+    results = {label: {"wall": [], "rss": [], "bytes": 0} for label, _ in commands}
     for round_ in range(runs + 1):
-        for label, argv, _ in commands:
+        for label, argv in commands:
             wall, rss, written = TimeOnce(ptyRun, log, argv)
             if round_ == 0:
                 continue  # warm-up: page cache, first start of each program
@@ -146,11 +151,42 @@ def PairedRatio(results, numerator, denominator):
     return statistics.median(a / b for a, b in pairs)
 
 
-def Report(size, log, commands, results, runs):
+BASELINE = "baseline "
+
+
+def IsGmkRow(label):
+    return label.startswith("gmk")
+
+
+def RunOrder(commands, baselineCommands):
+    """Each baseline gmk command right after this gmk's own."""
+    order = []
+    for (label, argv, _), (_, baseArgv, _) in zip(commands, baselineCommands or commands):
+        order.append((label, argv))
+        if baselineCommands and IsGmkRow(label):
+            order.append((BASELINE + label, baseArgv))
+    return order
+
+
+def BaselineView(results):
+    """The results as the baseline gmk sees them: its own gmk rows, the peers' rows shared."""
+    return {label: results.get(BASELINE + label, entry) for label, entry in results.items()
+            if not label.startswith(BASELINE)}
+
+
+def ReportAgainstBaseline(commands, results):
+    print("\n| command | this gmk / baseline (paired, median) |")
+    print("|---|---:|")
+    for label, _, _ in commands:
+        if IsGmkRow(label):
+            print("| %s | %.3f |" % (label, PairedRatio(results, label, BASELINE + label)))
+
+
+def Report(size, log, commands, results, runs, title):
     inputBytes = os.path.getsize(log)
     mib = 1 << 20
-    print("\n### %s log (%d bytes, %d lines; medians of %d runs)\n" % (
-        size, inputBytes, CountLines(log), runs))
+    print("\n### %s log (%d bytes, %d lines; medians of %d runs)%s\n" % (
+        size, inputBytes, CountLines(log), runs, title))
     print("| command | median time | MiB/s | × cat | × peer | peak RSS | output |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for label, _, peer in commands:
@@ -230,6 +266,7 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--gmk", help="the gmk to time (default: the one built here)")
     parser.add_argument("--no-grep", action="store_true", help="leave out grep, the slowest")
+    parser.add_argument("--baseline", help="a second gmk, timed in the same rounds")
     parser.add_argument("--unneeded-input", default="1G", metavar="SIZE",
                         help="piped input for the runs that need none (default 1G; 0: no such "
                         "runs)")
@@ -249,14 +286,21 @@ def main():
     terms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
                            text=True).stdout.splitlines()
     commands = Commands(gmk, terms, not args.no_grep)
-    print("gmk: %s; one warm-up round per log; %s" % (gmk, os.uname().release))
+    baseline = os.path.abspath(args.baseline) if args.baseline else None
+    baselineCommands = Commands(baseline, terms, not args.no_grep) if baseline else None
+    print("gmk: %s; %sone warm-up round per log; %s" % (
+        gmk, "baseline: %s; " % baseline if baseline else "", os.uname().release))
     for size in sizes:
         log = EnsureLog(buildDir, size)
         # On a shared machine the ratio of one round to the next spreads by a third and more;
         # the median of fewer rounds moves too much to tell a target met from one missed.
         runs = args.runs or (9 if ParseSize(size) >= 100 << 20 else 15)
         print("timing the %s log, %d rounds" % (size, runs), file=sys.stderr)
-        Report(size, log, commands, Measure(ptyRun, log, commands, runs), runs)
+        results = Measure(ptyRun, log, RunOrder(commands, baselineCommands), runs)
+        Report(size, log, commands, results, runs, "")
+        if baseline:
+            Report(size, log, commands, BaselineView(results), runs, ", baseline")
+            ReportAgainstBaseline(commands, results)
     if ParseSize(args.unneeded_input) > 0:
         ReportUnneededInput(ptyRun, genLog, gmk, args.unneeded_input)
 
