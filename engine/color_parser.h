@@ -3,9 +3,8 @@
 // item in a text, lays the items' colours over the text byte by byte (a later item wins where
 // matches overlap) and cuts the text into segments of equal colours, which WriteText writes.
 //
-// The text is searched piece by piece, all items in one pass over each piece, and the colours
-// come from the matches themselves rather than from a colour per byte; segments are kept as
-// byte ranges of the text until someone asks for their texts.
+// The search is TSearchPlan's (search_plan.h), the overlay of colours TRunCutter's
+// (run_cutter.h); this file holds the items, the text and the writing of the segments.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +16,8 @@
 #include "console/color_spec.h"
 
 namespace Orx::Console::ColorParser {
+
+class TSearchPlan;
 
 /// Case modes of a search item; any other value follows the engine's CaseSensitive.
 inline constexpr std::uint32_t CaseModeSensitive = 1;
@@ -46,7 +47,7 @@ public:
   /// Stores the text; items and segments stay as they are.
   void SetText(std::string text);
   /// Hands the text back and leaves the engine's empty, so that a caller that feeds text after
-  /// text can reuse one string's memory; segments found so far keep their texts.
+  /// text can reuse one string's memory.
   std::string TakeText();
 
   /// Appends a search item; an empty text is dropped. Colours and case mode are not validated.
@@ -66,8 +67,7 @@ public:
   void ParseAndWriteText() const;
 
   const TConParTextArray& HighlightedTexts() const { return HighlightedTexts_; }
-  /// The segments with their texts; segments that Parse left as byte ranges get theirs here.
-  const TConParTextArray& Segments() const;
+  const TConParTextArray& Segments() const { return Segments_; }
 
   /// The case rule of items whose CaseMode is neither 1 nor 2; true = case-sensitive.
   bool CaseSensitive = false;
@@ -76,26 +76,12 @@ public:
   TColor DefaultBgColor = NoColor;
 
 private:
-  /// A segment that Parse found: a byte range of Text with its colours.
-  struct TSegmentRange {
-    std::size_t Offset = 0;
-    std::size_t Length = 0;
-    TColor FgColor = NoColor;
-    TColor BgColor = NoColor;
-  };
-
-  /// Gives the segments kept as byte ranges their texts; before Text changes, and on request.
-  void MaterialiseSegments() const;
-
-  /// The search tables for the current items and case rule, built when they are first needed.
-  class TSearchPlan;
+  /// The search for the current items and case rule, built when it is first needed.
   TSearchPlan& Plan() const;
 
   TConParTextArray HighlightedTexts_;
   std::string Text_;
-  /// Segments_ first, then Ranges_ (ranges of Text_), both in text order.
-  mutable TConParTextArray Segments_;
-  mutable std::vector<TSegmentRange> Ranges_;
+  TConParTextArray Segments_;
   mutable std::unique_ptr<TSearchPlan> Plan_;
 };
 

@@ -14,7 +14,6 @@
 
 #include "console/console_state.h"
 #include "engine/color_parser.h"
-#include "engine/pair_filter.h"
 #include "fuzz/console_replay.h"
 #include "fuzz/fuzz_check.h"
 #include "support/std_out.h"
@@ -138,9 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item.Bg = ConsumeColor(input);
     item.CaseMode = input.ConsumeIntegralInRange<std::uint32_t>(0, 3);
   }
-  // Every vector level the processor has searches alike; a level it lacks falls back.
-  Orx::Console::ColorParser::LimitVectorLevel(
-      static_cast<Orx::Console::ColorParser::TVectorLevel>(input.ConsumeIntegralInRange(0, 2)));
 
   TConColorParser engine;
   engine.CaseSensitive = caseSensitive;

@@ -11,12 +11,6 @@ namespace Orx {
 /// Upper-cases size bytes at data in place with the platform's mapping (see upper_case_*.cpp).
 void UpperCaseInPlace(char* data, std::size_t size);
 
-/// True when UpperCaseInPlace changes every ASCII byte as ASCII upper-casing does (a-z to A-Z),
-/// wherever it stands, and turns no other byte into an ASCII one. Then an ASCII text occurs in
-/// the upper-cased form of a text exactly where it equals the text's bytes ASCII upper-cased,
-/// and a search needs no upper-cased copy.
-bool AsciiCaseIsExact();
-
 /// A copy of text upper-cased with UpperCaseInPlace.
 std::string UpperCase(std::string_view text);
 

@@ -150,10 +150,6 @@ std::size_t UpperCaseAsciiBlocks(unsigned char*, std::size_t at, std::size_t) { 
 
 } // namespace
 
-// ASCII bytes are never part of a multi-byte UTF-8 character, and a mapped character keeps its
-// length, so all its bytes stay at 0x80 and above.
-bool AsciiCaseIsExact() { return true; }
-
 void UpperCaseInPlace(char* data, std::size_t size) {
   auto* bytes = reinterpret_cast<unsigned char*>(data);
   std::size_t at = 0;

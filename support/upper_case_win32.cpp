@@ -9,10 +9,6 @@
 
 namespace Orx {
 
-// The ANSI code page may be a double-byte one, whose trail bytes include ASCII letters that
-// the system leaves alone, and a locale's mapping may take an ASCII letter out of ASCII.
-bool AsciiCaseIsExact() { return false; }
-
 void UpperCaseInPlace(char* data, std::size_t size) {
   // CharUpperBuffA takes a DWORD length, so a longer text goes in pieces.
   constexpr std::size_t MaxPiece = MAXDWORD;

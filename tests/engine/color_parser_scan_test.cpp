@@ -1,6 +1,6 @@
 // The engine on texts long enough to be searched in several pieces, against the reference model
 // (upper-case the whole text, search each item on its own, paint a colour per byte, cut); and the
-// segments that Parse keeps as byte ranges of the text.
+// segments that Parse keeps.
 
 #include "engine/color_parser.h"
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/pair_filter.h"
 #include "support/upper_case.h"
 #include "tests/fakes/console_fixture.h"
 #include "tests/fakes/engine_model.h"
@@ -94,20 +93,6 @@ TConColorParser& Prepared(TConColorParser& parser, const std::string& text,
   return parser;
 }
 
-/// Runs a test body once per vector level this processor has, the widest last, and leaves the
-/// widest in force.
-template <typename TBody> void ForEveryVectorLevel(TBody body) {
-  using Orx::Console::ColorParser::TVectorLevel;
-  for (const TVectorLevel level : {TVectorLevel::Scalar, TVectorLevel::Sse2, TVectorLevel::Avx2}) {
-    Orx::Console::ColorParser::LimitVectorLevel(level);
-    if (Orx::Console::ColorParser::VectorLevel() != level)
-      continue; // not on this processor
-    SCOPED_TRACE("vector level " + std::to_string(static_cast<int>(level)));
-    body();
-  }
-  Orx::Console::ColorParser::LimitVectorLevel(TVectorLevel::Avx2);
-}
-
 void CompareRandomTextsWithTheWholeTextAlgorithm(std::uint32_t seed) {
   TTextMaker maker(seed);
   for (int round = 0; round < 24; ++round) {
@@ -127,7 +112,7 @@ void CompareRandomTextsWithTheWholeTextAlgorithm(std::uint32_t seed) {
 }
 
 TEST(ColorParserLongText, GivesTheSegmentsOfTheWholeTextAlgorithm) {
-  ForEveryVectorLevel([] { CompareRandomTextsWithTheWholeTextAlgorithm(4711); });
+  CompareRandomTextsWithTheWholeTextAlgorithm(4711);
 }
 
 TEST(ColorParserLongText, MatchesReachAcrossLineEndsWhereTheTextIsCut) {
@@ -281,7 +266,7 @@ TEST_F(ColorParserOnePass, LeavesEarlierSegmentsAlone) {
             (std::vector<TSeg>{{"a ", NoColor, NoColor}, {"b", 12, NoColor}}));
 }
 
-// --- Segments kept as byte ranges ----------------------------------------------------------
+// --- Segments kept ----------------------------------------------------------------------
 
 class ColorParserKeptSegments : public Orx::Testing::TConsoleTest {};
 

@@ -1,0 +1,61 @@
+#pragma once
+// What the engine needs to highlight the items of one set in any text: one automaton for the
+// case-sensitive items, read over the text, and one for the others, read over the upper-cased
+// text; the colours of every item; scratch memory. Built once for a set of items, so that an
+// engine fed text after text (streamed input) does not build it for every batch.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/color_parser.h"
+#include "engine/match_automaton.h"
+#include "engine/run_cutter.h"
+
+namespace Orx::Console::ColorParser {
+
+class TSearchPlan {
+public:
+  TSearchPlan(const TConParTextArray& items, bool caseSensitive);
+
+  /// True when the plan was built under this case rule, a public field of the engine that may
+  /// change at any time; a change of the items drops the plan.
+  bool Fits(bool caseSensitive) const { return caseSensitive == CaseSensitive; }
+
+  /// Hands the segments of text to sink in text order: the same segments as painting every
+  /// item's matches over the text in item order and cutting it into runs of equal colours, the
+  /// matches of an item being those of searching it on its own, each search starting right
+  /// after its previous match. With sendOpenRuns, the segment still open at the end of each
+  /// piece is handed over in parts as it grows (see TRunPart), so that a writer keeps writing
+  /// through a long stretch of one colour; otherwise every segment comes whole.
+  void ScanSegments(std::string_view text, TColorCode defaultCode, bool sendOpenRuns,
+                    TRunSink& sink);
+
+private:
+  void FindMatchesUpTo(std::string_view text, std::size_t pieceStart, std::size_t end);
+  /// Keeps an occurrence of an item that starts at or after the end of the item's last match.
+  void TakeOccurrence(std::size_t end, std::size_t length, std::uint32_t item) {
+    const std::size_t start = end - length;
+    if (start < NextFree[item])
+      return;
+    Pending.push_back({start, end, item});
+    NextFree[item] = end;
+  }
+
+  bool CaseSensitive;
+  std::vector<TColorCode> ItemCodes;
+  TMatchAutomaton Exact, Folded;
+  std::size_t Longest = 0;
+
+  // The state of one scan, and scratch kept from text to text.
+  std::size_t Scanned = 0; ///< the text is read up to here
+  TMatchAutomaton::TState ExactState = TMatchAutomaton::StartState;
+  TMatchAutomaton::TState FoldedState = TMatchAutomaton::StartState;
+  std::vector<std::size_t> NextFree; ///< per item, where its next match may start
+  std::vector<TMatch> Pending;       ///< matches found, not yet taken by the cutter
+  std::string Upper;
+};
+
+} // namespace Orx::Console::ColorParser
