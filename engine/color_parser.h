@@ -3,8 +3,8 @@
 // item in a text, lays the items' colours over the text byte by byte (a later item wins where
 // matches overlap) and cuts the text into segments of equal colours, which WriteText writes.
 //
-// The search is TSearchPlan's (search_plan.h), the overlay of colours TRunCutter's
-// (run_cutter.h); this file holds the items, the text and the writing of the segments.
+// The search is TSearchPlan's (search_plan.h), the overlay of colours TColorOverlay's
+// (color_overlay.h); this file holds the items, the text and the writing of the segments.
 
 #include <cstddef>
 #include <cstdint>

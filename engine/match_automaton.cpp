@@ -32,6 +32,34 @@ std::uint32_t ChildFor(std::vector<TTrieNode>& trie, std::uint32_t node, std::ui
 
 } // namespace
 
+/// What the build works on: the trie, its nodes in breadth-first order, and the transitions and
+/// failure links by index.
+struct TMatchAutomaton::TTables {
+  std::vector<TTrieNode> Trie;
+  std::vector<std::uint32_t> NodeOf;
+  std::vector<std::uint32_t> IndexOf; ///< by node
+  std::size_t CompleteRows = 0;
+  std::vector<std::uint32_t> RowsByIndex;
+  std::vector<std::uint32_t> Fail;
+
+  template <typename TVisit> void ForEachChild(std::uint32_t index, TVisit visit) const {
+    for (std::uint32_t child = Trie[NodeOf[index]].FirstChild; child != NoNode;
+         child = Trie[child].NextSibling)
+      visit(IndexOf[child], Trie[child].Class);
+  }
+
+  std::uint32_t Next(std::uint32_t index, std::uint8_t byteClass) const {
+    while (index >= CompleteRows) {
+      for (std::uint32_t child = Trie[NodeOf[index]].FirstChild; child != NoNode;
+           child = Trie[child].NextSibling)
+        if (Trie[child].Class == byteClass)
+          return IndexOf[child];
+      index = Fail[index];
+    }
+    return RowsByIndex[index * (RowsByIndex.size() / CompleteRows) + byteClass];
+  }
+};
+
 void TMatchAutomaton::Add(std::string_view text, std::uint32_t item) {
   LongestText = std::max(LongestText, text.size());
   Added.push_back({std::string(text), item});
@@ -49,8 +77,11 @@ void TMatchAutomaton::AssignByteClasses() {
 
 void TMatchAutomaton::Build() {
   AssignByteClasses();
+  RowSize = ClassCount + 1;
 
-  std::vector<TTrieNode> trie(1);
+  TTables tables;
+  std::vector<TTrieNode>& trie = tables.Trie;
+  trie.resize(1);
   std::vector<std::uint32_t> patternOfAdded;
   patternOfAdded.reserve(Added.size());
   for (const TAdded& added : Added) {
@@ -64,9 +95,25 @@ void TMatchAutomaton::Build() {
     patternOfAdded.push_back(trie[node].Pattern);
     ++Patterns[trie[node].Pattern].ItemCount;
   }
-  if (trie.size() >= ReportBit)
-    throw std::length_error("too many bytes in the search texts");
+  GroupItemsByPattern(patternOfAdded);
 
+  // Breadth first: a state's failure state, shorter, comes before it.
+  tables.NodeOf.reserve(trie.size());
+  tables.NodeOf.push_back(0);
+  tables.IndexOf.resize(trie.size());
+  for (std::size_t index = 0; index < tables.NodeOf.size(); ++index) {
+    tables.IndexOf[tables.NodeOf[index]] = static_cast<std::uint32_t>(index);
+    for (std::uint32_t child = trie[tables.NodeOf[index]].FirstChild; child != NoNode;
+         child = trie[child].NextSibling)
+      tables.NodeOf.push_back(child);
+  }
+  tables.CompleteRows =
+      std::min(trie.size(), std::max<std::size_t>(1, CompleteRowBudget / RowSize));
+  LinkFailures(tables);
+  NameStates(tables);
+}
+
+void TMatchAutomaton::GroupItemsByPattern(const std::vector<std::uint32_t>& patternOfAdded) {
   // The items of each text, in the order they were added.
   std::uint32_t firstItem = 0;
   for (TPattern& pattern : Patterns) {
@@ -80,65 +127,90 @@ void TMatchAutomaton::Build() {
     PatternItems[pattern.FirstItem + pattern.ItemCount++] = Added[i].Item;
   }
   Added = {};
-
-  // Breadth first: a state's failure state, shorter, comes before it.
-  std::vector<std::uint32_t> nodeOf{0};
-  nodeOf.reserve(trie.size());
-  std::vector<TState> stateOf(trie.size());
-  for (std::size_t state = 0; state < nodeOf.size(); ++state) {
-    stateOf[nodeOf[state]] = static_cast<TState>(state);
-    for (std::uint32_t child = trie[nodeOf[state]].FirstChild; child != NoNode;
-         child = trie[child].NextSibling)
-      nodeOf.push_back(child);
-  }
-
-  const std::size_t stateCount = trie.size();
-  CompleteRows = static_cast<TState>(
-      std::min(stateCount, std::max<std::size_t>(1, CompleteRowBudget / ClassCount)));
-  Rows.assign(CompleteRows * ClassCount, StartState);
-  States.assign(stateCount, {});
-  for (TState state = 0; state < stateCount; ++state) {
-    const TTrieNode& node = trie[nodeOf[state]];
-    States[state].Pattern = node.Pattern;
-    if (state < CompleteRows)
-      continue;
-    States[state].FirstEdge = static_cast<std::uint32_t>(Edges.size());
-    for (std::uint32_t child = node.FirstChild; child != NoNode; child = trie[child].NextSibling)
-      Edges.push_back({stateOf[child], trie[child].Class});
-    States[state].EdgeCount = static_cast<std::uint32_t>(Edges.size()) - States[state].FirstEdge;
-  }
-
-  for (TState state = 0; state < stateCount; ++state) {
-    const TTrieNode& node = trie[nodeOf[state]];
-    if (state < CompleteRows) {
-      // A byte without an edge of its own leads where it leads from the failure state.
-      TState* row = Rows.data() + state * ClassCount;
-      if (state != StartState)
-        std::copy_n(Rows.data() + States[state].Fail * ClassCount, ClassCount, row);
-      for (std::uint32_t child = node.FirstChild; child != NoNode;
-           child = trie[child].NextSibling)
-        row[trie[child].Class] = stateOf[child];
-    }
-    for (std::uint32_t child = node.FirstChild; child != NoNode; child = trie[child].NextSibling) {
-      TStateInfo& info = States[stateOf[child]];
-      info.Fail = state == StartState ? StartState : Next(States[state].Fail, trie[child].Class);
-      const TStateInfo& fail = States[info.Fail];
-      info.Suffix = fail.Pattern != None ? info.Fail : fail.Suffix;
-    }
-  }
-  MarkReportingTargets();
 }
 
-void TMatchAutomaton::MarkReportingTargets() {
-  const auto mark = [this](TState& target) {
-    const TStateInfo& info = States[target];
-    if (info.Pattern != None || info.Suffix != None)
-      target |= ReportBit;
+void TMatchAutomaton::LinkFailures(TTables& tables) {
+  const std::size_t stateCount = tables.NodeOf.size();
+  tables.RowsByIndex.assign(tables.CompleteRows * ClassCount, 0);
+  tables.Fail.assign(stateCount, 0);
+  Ends.assign(stateCount, {});
+  for (std::uint32_t index = 0; index < stateCount; ++index) {
+    Ends[index].Pattern = tables.Trie[tables.NodeOf[index]].Pattern;
+    if (index < tables.CompleteRows) {
+      // A byte without an edge of its own leads where it leads from the failure state.
+      std::uint32_t* row = tables.RowsByIndex.data() + index * ClassCount;
+      if (index != 0)
+        std::copy_n(tables.RowsByIndex.data() + tables.Fail[index] * ClassCount, ClassCount,
+                    row);
+      tables.ForEachChild(index, [row](std::uint32_t child, std::uint8_t byteClass) {
+        row[byteClass] = child;
+      });
+    }
+    tables.ForEachChild(index, [&](std::uint32_t child, std::uint8_t byteClass) {
+      const std::uint32_t fail = index == 0 ? 0 : tables.Next(tables.Fail[index], byteClass);
+      tables.Fail[child] = fail;
+      // The failure state comes first, so its own Pattern is known already.
+      Ends[child].Suffix = tables.Trie[tables.NodeOf[fail]].Pattern != NoNode ? fail
+                                                                              : Ends[fail].Suffix;
+    });
+  }
+}
+
+void TMatchAutomaton::NameStates(const TTables& tables) {
+  const std::size_t stateCount = tables.NodeOf.size();
+  const auto endsHere = [this](std::size_t index) {
+    return Ends[index].Pattern != None || Ends[index].Suffix != None;
   };
-  for (TState& target : Rows)
-    mark(target);
-  for (TEdge& edge : Edges)
-    mark(edge.Target);
+  const auto edgeCount = [&tables](std::uint32_t index) {
+    std::uint32_t count = 0;
+    tables.ForEachChild(index, [&count](std::uint32_t, std::uint8_t) { ++count; });
+    return count;
+  };
+  std::vector<TState> nameOf(stateCount);
+  std::size_t row = 0;
+  for (const bool ending : {true, false}) {
+    if (!ending)
+      QuietRows = static_cast<TState>(row * RowSize);
+    for (std::size_t index = 0; index < tables.CompleteRows; ++index)
+      if (endsHere(index) == ending)
+        nameOf[index] = static_cast<TState>(row++ * RowSize);
+  }
+  SparseBase = static_cast<TState>(tables.CompleteRows * RowSize);
+  std::size_t offset = 0;
+  for (std::uint32_t index = static_cast<std::uint32_t>(tables.CompleteRows); index < stateCount;
+       ++index) {
+    if (SparseBase + offset >= None)
+      throw std::length_error("too many bytes in the search texts");
+    nameOf[index] = SparseBase + static_cast<TState>(offset);
+    const std::uint32_t count = edgeCount(index);
+    offset += ClassesField + (count + 3) / 4 + count;
+  }
+
+  Rows.assign(SparseBase, 0);
+  for (std::uint32_t index = 0; index < tables.CompleteRows; ++index) {
+    TState* named = Rows.data() + nameOf[index];
+    const std::uint32_t* byIndex = tables.RowsByIndex.data() + index * ClassCount;
+    for (std::size_t byteClass = 0; byteClass < ClassCount; ++byteClass)
+      named[byteClass] = nameOf[byIndex[byteClass]];
+    named[ClassCount] = index;
+  }
+  Sparse.assign(offset, 0);
+  for (std::uint32_t index = static_cast<std::uint32_t>(tables.CompleteRows); index < stateCount;
+       ++index) {
+    std::uint32_t* record = Sparse.data() + (nameOf[index] - SparseBase);
+    const std::uint32_t count = edgeCount(index);
+    record[FailField] = nameOf[tables.Fail[index]];
+    record[CountField] = count | (endsHere(index) ? EndsHereBit : 0);
+    record[IndexField] = index;
+    auto* classes = reinterpret_cast<std::uint8_t*>(record + ClassesField);
+    std::uint32_t* targets = record + ClassesField + (count + 3) / 4;
+    std::uint32_t edge = 0;
+    tables.ForEachChild(index, [&](std::uint32_t child, std::uint8_t byteClass) {
+      classes[edge] = byteClass;
+      targets[edge++] = nameOf[child];
+    });
+  }
+  StartState = nameOf[0];
 }
 
 } // namespace Orx::Console::ColorParser

@@ -17,6 +17,8 @@ constexpr std::size_t PieceSize = 4 * 1024;
 constexpr std::size_t LongLinePiece = 1024 * 1024;
 /// No piece is longer.
 constexpr std::size_t MaxPiece = std::size_t{1} << 30;
+/// The bytes of a piece whose matches are laid over the text at a time.
+constexpr std::size_t BlockSize = 16 * 1024;
 
 /// Bytes past the end of an upper-cased copy that may be wrong: a UTF-8 character cut by the
 /// end of the copy is left as it is, and it is at most four bytes long.
@@ -74,53 +76,63 @@ TSearchPlan::TSearchPlan(const TConParTextArray& items, bool caseSensitive)
 
 void TSearchPlan::ScanSegments(std::string_view text, TColorCode defaultCode, bool sendOpenRuns,
                                TRunSink& sink) {
-  TRunCutter cutter(defaultCode, ItemCodes);
+  TColorOverlay overlay(defaultCode, ItemCodes);
   NextFree.assign(ItemCodes.size(), 0);
-  Pending.clear();
   Scanned = 0;
-  ExactState = FoldedState = TMatchAutomaton::StartState;
-  const auto byStart = [](const TMatch& a, const TMatch& b) { return a.Start < b.Start; };
+  ExactState = Exact.Start();
+  FoldedState = Folded.Start();
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t to = PieceEnd(text, from);
-    // Every match that starts in the piece ends by then.
-    if (Longest != 0)
-      FindMatchesUpTo(text, from, std::min(text.size(), to + Longest - 1));
-    // Found in order of their ends, per automaton; the cutter takes them in order of starts.
-    std::sort(Pending.begin(), Pending.end(), byStart);
-    const auto inPiece = std::partition_point(Pending.begin(), Pending.end(),
-                                              [to](const TMatch& match) { return match.Start < to; });
-    cutter.Advance(Pending.data(), static_cast<std::size_t>(inPiece - Pending.begin()), to, sink);
-    Pending.erase(Pending.begin(), inPiece);
-    if (sendOpenRuns)
-      cutter.SendOpenRun(to, sink);
+    // Matches that start in the piece may reach past it by the longest search text.
+    const auto lookAhead = [&](std::size_t end) {
+      return Longest == 0 ? end : std::min(text.size(), end + Longest - 1);
+    };
+    if (!Folded.Empty()) {
+      // Past the bytes that a character cut by the end of the copy may have left wrong.
+      const std::size_t limit = std::min(text.size(), lookAhead(to) + UpperCaseCutSlack);
+      Upper.assign(text.data() + from, limit - from);
+      UpperCaseInPlace(Upper.data(), Upper.size());
+      UpperStart = from;
+    }
+    // A long line in blocks, so that the overlay's window stays small.
+    for (std::size_t block = from; block < to;) {
+      const std::size_t blockEnd = to - block <= BlockSize ? to : block + BlockSize;
+      FindMatchesUpTo(text, lookAhead(blockEnd), overlay);
+      overlay.Cut(blockEnd, sink);
+      if (sendOpenRuns)
+        overlay.SendOpenRun(blockEnd, sink);
+      block = blockEnd;
+    }
     from = to;
   }
-  cutter.Finish(text.size(), sink);
+  overlay.Finish(text.size(), sink);
 }
 
-void TSearchPlan::FindMatchesUpTo(std::string_view text, std::size_t pieceStart, std::size_t end) {
+void TSearchPlan::FindMatchesUpTo(std::string_view text, std::size_t end,
+                                  TColorOverlay& overlay) {
   if (end <= Scanned)
     return;
-  const auto take = [this](std::size_t offset) {
-    return [this, offset](std::size_t matchEnd, std::size_t length, std::uint32_t item) {
-      TakeOccurrence(offset + matchEnd, length, item);
+  // An item's occurrences come in order of their ends, and so of their starts: it keeps each
+  // one that starts at or after the end of its last kept one.
+  const auto take = [&](std::size_t base) {
+    return [&, base](std::size_t matchEnd, std::size_t length, std::uint32_t item) {
+      const std::size_t stop = base + matchEnd;
+      const std::size_t start = stop - length;
+      if (start < NextFree[item])
+        return;
+      NextFree[item] = stop;
+      overlay.Paint(start, stop, item);
     };
   };
-  if (!Exact.Empty())
-    ExactState = Exact.Scan(ExactState, BytesOf(text) + Scanned, end - Scanned, take(Scanned));
-  if (!Folded.Empty()) {
-    // The copy starts at a character boundary, where the upper-casing of the whole text would
-    // start a character too: after a byte below 0x40 (see PieceEnd) or at the piece's start;
-    // and it reaches past end by the bytes that a character it cuts may have left wrong.
-    std::size_t copyStart = Scanned;
-    while (copyStart > pieceStart && static_cast<unsigned char>(text[copyStart - 1]) >= 0x40)
-      --copyStart;
-    const std::size_t limit = std::min(text.size(), end + UpperCaseCutSlack);
-    Upper.assign(text.data() + copyStart, limit - copyStart);
-    UpperCaseInPlace(Upper.data(), Upper.size());
-    FoldedState = Folded.Scan(FoldedState, BytesOf(Upper) + (Scanned - copyStart),
-                              end - Scanned, take(Scanned));
-  }
+  const unsigned char* bytes = BytesOf(text) + Scanned;
+  const unsigned char* upper = BytesOf(Upper) + (Scanned - UpperStart);
+  if (Folded.Empty())
+    ExactState = Exact.Scan(ExactState, bytes, end - Scanned, take(Scanned));
+  else if (Exact.Empty())
+    FoldedState = Folded.Scan(FoldedState, upper, end - Scanned, take(Scanned));
+  else
+    TMatchAutomaton::ScanTogether(Exact, ExactState, bytes, take(Scanned), Folded, FoldedState,
+                                  upper, take(Scanned), end - Scanned);
   Scanned = end;
 }
 

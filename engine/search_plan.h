@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/color_parser.h"
+#include "engine/color_overlay.h"
 #include "engine/match_automaton.h"
-#include "engine/run_cutter.h"
 
 namespace Orx::Console::ColorParser {
 
@@ -34,15 +34,9 @@ public:
                     TRunSink& sink);
 
 private:
-  void FindMatchesUpTo(std::string_view text, std::size_t pieceStart, std::size_t end);
-  /// Keeps an occurrence of an item that starts at or after the end of the item's last match.
-  void TakeOccurrence(std::size_t end, std::size_t length, std::uint32_t item) {
-    const std::size_t start = end - length;
-    if (start < NextFree[item])
-      return;
-    Pending.push_back({start, end, item});
-    NextFree[item] = end;
-  }
+  /// Finds the matches that end before end and lays them over the text; the upper-cased copy
+  /// holds the bytes from UpperStart on.
+  void FindMatchesUpTo(std::string_view text, std::size_t end, TColorOverlay& overlay);
 
   bool CaseSensitive;
   std::vector<TColorCode> ItemCodes;
@@ -51,11 +45,11 @@ private:
 
   // The state of one scan, and scratch kept from text to text.
   std::size_t Scanned = 0; ///< the text is read up to here
-  TMatchAutomaton::TState ExactState = TMatchAutomaton::StartState;
-  TMatchAutomaton::TState FoldedState = TMatchAutomaton::StartState;
+  TMatchAutomaton::TState ExactState = 0;
+  TMatchAutomaton::TState FoldedState = 0;
   std::vector<std::size_t> NextFree; ///< per item, where its next match may start
-  std::vector<TMatch> Pending;       ///< matches found, not yet taken by the cutter
   std::string Upper;
+  std::size_t UpperStart = 0;
 };
 
 } // namespace Orx::Console::ColorParser

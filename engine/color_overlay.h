@@ -1,9 +1,10 @@
 #pragma once
-// The overlay of the items' colours on a text: from the matches of every item, the runs of
-// bytes of equal colours, where a byte takes the colours of the covering match of the item added
-// last, or the default colours. Only the starts and ends of matches can change the colours, so
-// no byte of the text is looked at.
+// The overlay of the items' colours on a text: a byte takes the colours of the item added last
+// among those with a match that covers it, or the default colours, and runs of bytes in equal
+// colours are handed on as they are complete. Matches are painted into a window of the bytes
+// not cut yet, so they may come in any order, and no byte of the text is looked at.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,13 +21,6 @@ inline TColorCode CodeOf(TColor fgColor, TColor bgColor) {
 }
 inline TColor FgOf(TColorCode code) { return static_cast<TColor>(code & 0xFF); }
 inline TColor BgOf(TColorCode code) { return static_cast<TColor>(code >> 8); }
-
-/// One match: bytes [Start, End) of the text, found for the item with index Item.
-struct TMatch {
-  std::size_t Start;
-  std::size_t End;
-  std::uint32_t Item;
-};
 
 /// How a run reaches the sink: whole, or (for a sink that writes as it goes) its bytes so far
 /// while it is still open, then the rest.
@@ -46,28 +40,41 @@ protected:
   ~TRunSink() = default;
 };
 
-class TRunCutter {
+class TColorOverlay {
 public:
-  /// itemCodes: the colours of each item, by index; it must outlive the cutter.
-  TRunCutter(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes)
+  /// itemCodes: the colours of each item, by index; it must outlive the overlay.
+  TColorOverlay(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes)
       : DefaultCode(defaultCode), ItemCodes(itemCodes), RunCode(defaultCode) {}
 
-  /// Takes count matches that start before end, in order of their starts and after those of
-  /// earlier calls, and hands on every run that ends before end; the open run goes on.
-  void Advance(const TMatch* matches, std::size_t count, std::size_t end, TRunSink& sink);
-  /// Hands on the bytes of the open run before end that are not handed on yet, once the run is
-  /// long enough not to be a bare line end (which is written in the start-up colours).
+  /// Lays a match of item over bytes [start, end); start is not before the end of the last Cut.
+  void Paint(std::size_t start, std::size_t end, std::uint32_t item) {
+    if (end - WindowStart > Top.size())
+      Top.resize(end - WindowStart, 0);
+    const std::uint32_t mark = item + 1;
+    for (std::uint32_t* top = &Top[start - WindowStart]; top != Top.data() + (end - WindowStart);
+         ++top)
+      *top = std::max(*top, mark);
+  }
+  /// Hands on every run that ends before end, once every match that starts before end is
+  /// painted; the run still open at end goes on.
+  void Cut(std::size_t end, TRunSink& sink);
+  /// Hands on the bytes of the open run before end (the end of the last Cut) that are not
+  /// handed on yet, once the run is long enough not to be a bare line end (which is written in
+  /// the start-up colours).
   void SendOpenRun(std::size_t end, TRunSink& sink);
   /// Hands on the open run, which ends at end.
   void Finish(std::size_t end, TRunSink& sink);
 
 private:
-  TColorCode CodeInForce() const;
+  void SwitchTo(TColorCode code, std::size_t at, TRunSink& sink);
   void CloseRun(std::size_t end, TRunSink& sink);
 
   TColorCode DefaultCode;
   const std::vector<TColorCode>& ItemCodes;
-  std::vector<TMatch> Active; ///< the matches covering the current position; one per item at most
+  /// Per byte from WindowStart on, 1 + the index of the last item painted over it, or 0;
+  /// bytes past its end have 0.
+  std::vector<std::uint32_t> Top;
+  std::size_t WindowStart = 0;
   std::size_t RunStart = 0;
   std::size_t RunSent = 0; ///< RunStart: nothing of the open run handed on yet
   TColorCode RunCode;
