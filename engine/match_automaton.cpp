@@ -12,7 +12,8 @@ constexpr std::uint32_t NoNode = ~std::uint32_t{0};
 struct TTrieNode {
   std::uint32_t FirstChild = NoNode;
   std::uint32_t NextSibling = NoNode;
-  std::uint32_t Pattern = NoNode;
+  std::uint32_t Text = NoNode; ///< the text that ends here, into ItemsOfText
+  std::uint32_t Depth = 0;
   std::uint8_t Class = 0;
 };
 
@@ -24,6 +25,7 @@ std::uint32_t ChildFor(std::vector<TTrieNode>& trie, std::uint32_t node, std::ui
   const auto child = static_cast<std::uint32_t>(trie.size());
   TTrieNode added;
   added.NextSibling = trie[node].FirstChild;
+  added.Depth = trie[node].Depth + 1;
   added.Class = byteClass;
   trie.push_back(added);
   trie[node].FirstChild = child;
@@ -32,31 +34,46 @@ std::uint32_t ChildFor(std::vector<TTrieNode>& trie, std::uint32_t node, std::ui
 
 } // namespace
 
-/// What the build works on: the trie, its nodes in breadth-first order, and the transitions and
-/// failure links by index.
+/// What the build works on: the trie, its nodes in breadth-first order (a state's index), and
+/// the transitions and failure links by index.
 struct TMatchAutomaton::TTables {
   std::vector<TTrieNode> Trie;
+  std::vector<std::vector<std::uint32_t>> ItemsOfText;
   std::vector<std::uint32_t> NodeOf;
   std::vector<std::uint32_t> IndexOf; ///< by node
   std::size_t CompleteRows = 0;
+  std::size_t ClassCount = 0;
   std::vector<std::uint32_t> RowsByIndex;
   std::vector<std::uint32_t> Fail;
+  /// The nearest state along the failure links where a text ends, or None.
+  std::vector<std::uint32_t> Suffix;
+
+  const TTrieNode& Node(std::uint32_t index) const { return Trie[NodeOf[index]]; }
+  bool EndsHere(std::uint32_t index) const {
+    return Node(index).Text != NoNode || Suffix[index] != None;
+  }
 
   template <typename TVisit> void ForEachChild(std::uint32_t index, TVisit visit) const {
-    for (std::uint32_t child = Trie[NodeOf[index]].FirstChild; child != NoNode;
+    for (std::uint32_t child = Node(index).FirstChild; child != NoNode;
          child = Trie[child].NextSibling)
       visit(IndexOf[child], Trie[child].Class);
   }
 
+  std::uint32_t EdgeCount(std::uint32_t index) const {
+    std::uint32_t count = 0;
+    ForEachChild(index, [&count](std::uint32_t, std::uint8_t) { ++count; });
+    return count;
+  }
+
   std::uint32_t Next(std::uint32_t index, std::uint8_t byteClass) const {
     while (index >= CompleteRows) {
-      for (std::uint32_t child = Trie[NodeOf[index]].FirstChild; child != NoNode;
+      for (std::uint32_t child = Node(index).FirstChild; child != NoNode;
            child = Trie[child].NextSibling)
         if (Trie[child].Class == byteClass)
           return IndexOf[child];
       index = Fail[index];
     }
-    return RowsByIndex[index * (RowsByIndex.size() / CompleteRows) + byteClass];
+    return RowsByIndex[index * ClassCount + byteClass];
   }
 };
 
@@ -77,25 +94,12 @@ void TMatchAutomaton::AssignByteClasses() {
 
 void TMatchAutomaton::Build() {
   AssignByteClasses();
-  RowSize = ClassCount + 1;
+  RowSize = ClassCount + EndingFields;
 
   TTables tables;
-  std::vector<TTrieNode>& trie = tables.Trie;
-  trie.resize(1);
-  std::vector<std::uint32_t> patternOfAdded;
-  patternOfAdded.reserve(Added.size());
-  for (const TAdded& added : Added) {
-    std::uint32_t node = 0;
-    for (const char ch : added.Text)
-      node = ChildFor(trie, node, ByteClass[static_cast<unsigned char>(ch)]);
-    if (trie[node].Pattern == NoNode) {
-      trie[node].Pattern = static_cast<std::uint32_t>(Patterns.size());
-      Patterns.push_back({static_cast<std::uint32_t>(added.Text.size()), 0, 0});
-    }
-    patternOfAdded.push_back(trie[node].Pattern);
-    ++Patterns[trie[node].Pattern].ItemCount;
-  }
-  GroupItemsByPattern(patternOfAdded);
+  tables.ClassCount = ClassCount;
+  AddToTrie(tables);
+  const std::vector<TTrieNode>& trie = tables.Trie;
 
   // Breadth first: a state's failure state, shorter, comes before it.
   tables.NodeOf.reserve(trie.size());
@@ -113,29 +117,30 @@ void TMatchAutomaton::Build() {
   NameStates(tables);
 }
 
-void TMatchAutomaton::GroupItemsByPattern(const std::vector<std::uint32_t>& patternOfAdded) {
-  // The items of each text, in the order they were added.
-  std::uint32_t firstItem = 0;
-  for (TPattern& pattern : Patterns) {
-    pattern.FirstItem = firstItem;
-    firstItem += pattern.ItemCount;
-    pattern.ItemCount = 0;
-  }
-  PatternItems.resize(Added.size());
-  for (std::size_t i = 0; i < Added.size(); ++i) {
-    TPattern& pattern = Patterns[patternOfAdded[i]];
-    PatternItems[pattern.FirstItem + pattern.ItemCount++] = Added[i].Item;
+void TMatchAutomaton::AddToTrie(TTables& tables) {
+  std::vector<TTrieNode>& trie = tables.Trie;
+  trie.resize(1);
+  // A text added again ends in the same node: its items go together, in the order added.
+  std::vector<std::vector<std::uint32_t>>& itemsOf = tables.ItemsOfText;
+  for (const TAdded& added : Added) {
+    std::uint32_t node = 0;
+    for (const char ch : added.Text)
+      node = ChildFor(trie, node, ByteClass[static_cast<unsigned char>(ch)]);
+    if (trie[node].Text == NoNode) {
+      trie[node].Text = static_cast<std::uint32_t>(itemsOf.size());
+      itemsOf.emplace_back();
+    }
+    itemsOf[trie[node].Text].push_back(added.Item);
   }
   Added = {};
 }
 
-void TMatchAutomaton::LinkFailures(TTables& tables) {
+void TMatchAutomaton::LinkFailures(TTables& tables) const {
   const std::size_t stateCount = tables.NodeOf.size();
   tables.RowsByIndex.assign(tables.CompleteRows * ClassCount, 0);
   tables.Fail.assign(stateCount, 0);
-  Ends.assign(stateCount, {});
+  tables.Suffix.assign(stateCount, None);
   for (std::uint32_t index = 0; index < stateCount; ++index) {
-    Ends[index].Pattern = tables.Trie[tables.NodeOf[index]].Pattern;
     if (index < tables.CompleteRows) {
       // A byte without an edge of its own leads where it leads from the failure state.
       std::uint32_t* row = tables.RowsByIndex.data() + index * ClassCount;
@@ -149,59 +154,68 @@ void TMatchAutomaton::LinkFailures(TTables& tables) {
     tables.ForEachChild(index, [&](std::uint32_t child, std::uint8_t byteClass) {
       const std::uint32_t fail = index == 0 ? 0 : tables.Next(tables.Fail[index], byteClass);
       tables.Fail[child] = fail;
-      // The failure state comes first, so its own Pattern is known already.
-      Ends[child].Suffix = tables.Trie[tables.NodeOf[fail]].Pattern != NoNode ? fail
-                                                                              : Ends[fail].Suffix;
+      // The failure state is no deeper than index, so its own Suffix is known already.
+      tables.Suffix[child] = tables.Node(fail).Text != NoNode ? fail : tables.Suffix[fail];
     });
   }
 }
 
 void TMatchAutomaton::NameStates(const TTables& tables) {
   const std::size_t stateCount = tables.NodeOf.size();
-  const auto endsHere = [this](std::size_t index) {
-    return Ends[index].Pattern != None || Ends[index].Suffix != None;
-  };
-  const auto edgeCount = [&tables](std::uint32_t index) {
-    std::uint32_t count = 0;
-    tables.ForEachChild(index, [&count](std::uint32_t, std::uint8_t) { ++count; });
-    return count;
-  };
   std::vector<TState> nameOf(stateCount);
   std::size_t row = 0;
   for (const bool ending : {true, false}) {
     if (!ending)
       QuietRows = static_cast<TState>(row * RowSize);
-    for (std::size_t index = 0; index < tables.CompleteRows; ++index)
-      if (endsHere(index) == ending)
+    for (std::uint32_t index = 0; index < tables.CompleteRows; ++index)
+      if (tables.EndsHere(index) == ending)
         nameOf[index] = static_cast<TState>(row++ * RowSize);
   }
   SparseBase = static_cast<TState>(tables.CompleteRows * RowSize);
+  // Records in depth-first order, so that the states along a text lie one after the other,
+  // often in one cache line.
   std::size_t offset = 0;
-  for (std::uint32_t index = static_cast<std::uint32_t>(tables.CompleteRows); index < stateCount;
-       ++index) {
+  std::vector<std::uint32_t> pending{0};
+  while (!pending.empty()) {
+    const std::uint32_t index = pending.back();
+    pending.pop_back();
+    tables.ForEachChild(index, [&pending](std::uint32_t child, std::uint8_t) {
+      pending.push_back(child);
+    });
+    if (index < tables.CompleteRows)
+      continue;
     if (SparseBase + offset >= None)
       throw std::length_error("too many bytes in the search texts");
     nameOf[index] = SparseBase + static_cast<TState>(offset);
-    const std::uint32_t count = edgeCount(index);
-    offset += ClassesField + (count + 3) / 4 + count;
-  }
-
-  Rows.assign(SparseBase, 0);
-  for (std::uint32_t index = 0; index < tables.CompleteRows; ++index) {
-    TState* named = Rows.data() + nameOf[index];
-    const std::uint32_t* byIndex = tables.RowsByIndex.data() + index * ClassCount;
-    for (std::size_t byteClass = 0; byteClass < ClassCount; ++byteClass)
-      named[byteClass] = nameOf[byIndex[byteClass]];
-    named[ClassCount] = index;
+    offset += ClassesField + EdgesSize(tables.EdgeCount(index)) +
+              (tables.EndsHere(index) ? EndingFields : 0);
   }
   Sparse.assign(offset, 0);
-  for (std::uint32_t index = static_cast<std::uint32_t>(tables.CompleteRows); index < stateCount;
+  FillRows(tables, nameOf);
+  FillRecords(tables, nameOf);
+  StartState = nameOf[0];
+}
+
+void TMatchAutomaton::FillRows(const TTables& tables, const std::vector<TState>& nameOf) {
+  Rows.assign(SparseBase, 0);
+  for (std::uint32_t index = 0; index < tables.CompleteRows; ++index) {
+    TState* row = Rows.data() + nameOf[index];
+    const std::uint32_t* byIndex = tables.RowsByIndex.data() + index * ClassCount;
+    for (std::size_t byteClass = 0; byteClass < ClassCount; ++byteClass)
+      row[byteClass] = nameOf[byIndex[byteClass]];
+    if (tables.EndsHere(index))
+      WriteEnding(tables, index, nameOf, row + ClassCount);
+  }
+}
+
+void TMatchAutomaton::FillRecords(const TTables& tables, const std::vector<TState>& nameOf) {
+  for (auto index = static_cast<std::uint32_t>(tables.CompleteRows); index < nameOf.size();
        ++index) {
     std::uint32_t* record = Sparse.data() + (nameOf[index] - SparseBase);
-    const std::uint32_t count = edgeCount(index);
+    const std::uint32_t count = tables.EdgeCount(index);
+    const bool endsHere = tables.EndsHere(index);
     record[FailField] = nameOf[tables.Fail[index]];
-    record[CountField] = count | (endsHere(index) ? EndsHereBit : 0);
-    record[IndexField] = index;
+    record[CountField] = count | (endsHere ? EndsHereBit : 0);
     auto* classes = reinterpret_cast<std::uint8_t*>(record + ClassesField);
     std::uint32_t* targets = record + ClassesField + (count + 3) / 4;
     std::uint32_t edge = 0;
@@ -209,8 +223,26 @@ void TMatchAutomaton::NameStates(const TTables& tables) {
       classes[edge] = byteClass;
       targets[edge++] = nameOf[child];
     });
+    if (endsHere)
+      WriteEnding(tables, index, nameOf, record + ClassesField + EdgesSize(count));
   }
-  StartState = nameOf[0];
+}
+
+void TMatchAutomaton::WriteEnding(const TTables& tables, std::uint32_t index,
+                                  const std::vector<TState>& nameOf, std::uint32_t* ending) {
+  const TTrieNode& node = tables.Node(index);
+  const std::uint32_t suffix = tables.Suffix[index];
+  ending[SuffixField] = suffix == None ? None : nameOf[suffix];
+  if (node.Text == NoNode)
+    return; // Length 0: only texts that end in the suffix do
+  const std::vector<std::uint32_t>& items = tables.ItemsOfText[node.Text];
+  ending[LengthField] = node.Depth;
+  ending[ItemCountField] = static_cast<std::uint32_t>(items.size());
+  ending[ItemField] = items.front();
+  if (items.size() > 1) {
+    ending[ItemField] = static_cast<std::uint32_t>(SharedItems.size());
+    SharedItems.insert(SharedItems.end(), items.begin(), items.end());
+  }
 }
 
 } // namespace Orx::Console::ColorParser

@@ -7,12 +7,13 @@
 // Bytes that no text holds share one class, so a row of transitions has one entry per byte
 // value the texts use, not 256. The states nearest the start (the ones a scan visits most) have
 // complete rows, one lookup per byte; when there are more states than a memory budget allows
-// complete rows for, the deeper ones keep only their own edges and fall back along their
-// failure links.
+// complete rows for, the deeper ones keep only their own edges, in a compact record, and fall
+// back along their failure links.
 //
-// A state is named by where its row starts, so that a step is one addition and one load, and
-// the rows of the states where texts end come first, so that one comparison of the name tells
-// whether anything ends here. The names of states without a complete row lie above all rows.
+// A state is named by where its row or record starts, so that a step is one addition and one
+// load, and the rows of the states where texts end come first, so that one comparison of the
+// name tells whether to look for texts ending here. What a report needs is kept in the row or
+// record itself, which the step has just read or is about to.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,25 +73,21 @@ public:
 
 private:
   static constexpr std::uint32_t None = ~std::uint32_t{0};
-  /// Entries of complete rows at most: 1 MiB, so that the rows stay in a core's cache. Beyond
-  /// that, deeper states with complete rows cost more in cache misses than their lookups save.
+  /// Entries of complete rows at most: 1 MiB. More rows, for deeper states, cost about as much
+  /// in cache misses as their lookups save.
   static constexpr std::size_t CompleteRowBudget = std::size_t{1} << 18;
 
-  // A state without a complete row is a record in Sparse, all it needs for a step in one place:
-  // its failure state, its edge count (with EndsHereBit), its index, the classes of its edges
-  // (four to an entry), then their targets.
-  static constexpr std::size_t FailField = 0, CountField = 1, IndexField = 2, ClassesField = 3;
+  // What a report reads of a state: the length of the text that ends there (0: none does),
+  // its item (or with several, the first of them in SharedItems), the number of its items, and
+  // the nearest state along the failure links where a text ends, or None. In a row, after the
+  // transitions; in a record, after the edges.
+  static constexpr std::size_t LengthField = 0, ItemField = 1, ItemCountField = 2,
+                               SuffixField = 3, EndingFields = 4;
+  // A record: the failure state, the number of edges (with EndsHereBit), the classes of the
+  // edges (four to an entry), their targets, then the ending fields where EndsHereBit is set.
+  static constexpr std::size_t FailField = 0, CountField = 1, ClassesField = 2;
   static constexpr std::uint32_t EndsHereBit = std::uint32_t{1} << 31;
 
-  struct TEnd {
-    std::uint32_t Pattern = None; ///< the text that ends in the state, if any
-    std::uint32_t Suffix = None;  ///< the nearest state along the failure links where one ends
-  };
-  struct TPattern {
-    std::uint32_t Length;
-    std::uint32_t FirstItem; ///< into PatternItems
-    std::uint32_t ItemCount;
-  };
   struct TAdded {
     std::string Text;
     std::uint32_t Item;
@@ -102,21 +99,14 @@ private:
     return state < SparseBase ? Rows[state + byteClass] : SparseNext(state, byteClass);
   }
 
-  /// Below QuietRows: a row where texts end; at SparseBase and above: a state without a row,
-  /// which says itself whether texts end in it.
+  /// Below QuietRows: a row where texts end; at SparseBase and above: a record, which says
+  /// itself whether they do.
   bool MayEndHere(TState state) const {
-    return state - QuietRows >= SparseBase - QuietRows && EndsHere(state);
+    return state - QuietRows >= SparseBase - QuietRows &&
+           (state < QuietRows || (Sparse[state - SparseBase + CountField] & EndsHereBit) != 0);
   }
 
-  /// The state's index into Ends: a row keeps it in its last entry.
-  std::uint32_t IndexOf(TState state) const {
-    return state >= SparseBase ? Sparse[state - SparseBase + IndexField]
-                               : Rows[state + ClassCount];
-  }
-
-  bool EndsHere(TState state) const {
-    return state < QuietRows || (Sparse[state - SparseBase + CountField] & EndsHereBit) != 0;
-  }
+  static std::size_t EdgesSize(std::uint32_t count) { return (count + 3) / 4 + count; }
 
   TState SparseNext(TState state, std::uint8_t byteClass) const {
     while (state >= SparseBase) {
@@ -131,30 +121,47 @@ private:
     return Rows[state + byteClass];
   }
 
+  const std::uint32_t* EndingOf(TState state) const {
+    if (state < SparseBase)
+      return Rows.data() + state + ClassCount;
+    const std::uint32_t* record = Sparse.data() + (state - SparseBase);
+    return record + ClassesField + EdgesSize(record[CountField] & ~EndsHereBit);
+  }
+
   template <typename TReport>
   void ReportEndingIn(TState state, std::size_t end, TReport& report) const {
-    std::uint32_t index = IndexOf(state);
-    if (Ends[index].Pattern == None)
-      index = Ends[index].Suffix;
-    for (; index != None; index = Ends[index].Suffix) {
-      const TPattern& pattern = Patterns[Ends[index].Pattern];
-      for (std::uint32_t i = 0; i < pattern.ItemCount; ++i)
-        report(end, std::size_t{pattern.Length}, PatternItems[pattern.FirstItem + i]);
+    const std::uint32_t* ending = EndingOf(state);
+    if (ending[LengthField] == 0)
+      ending = EndingOf(ending[SuffixField]);
+    for (;;) {
+      const std::size_t length = ending[LengthField];
+      if (ending[ItemCountField] == 1)
+        report(end, length, ending[ItemField]);
+      else
+        for (std::uint32_t i = 0; i < ending[ItemCountField]; ++i)
+          report(end, length, SharedItems[ending[ItemField] + i]);
+      if (ending[SuffixField] == None)
+        return;
+      ending = EndingOf(ending[SuffixField]);
     }
   }
 
   void AssignByteClasses();
-  void GroupItemsByPattern(const std::vector<std::uint32_t>& patternOfAdded);
-  void LinkFailures(TTables& tables);
+  void AddToTrie(TTables& tables);
+  void LinkFailures(TTables& tables) const;
   /// Lays out the rows (those where texts end first) and the records, and names every state.
   void NameStates(const TTables& tables);
+  void FillRows(const TTables& tables, const std::vector<TState>& nameOf);
+  void FillRecords(const TTables& tables, const std::vector<TState>& nameOf);
+  void WriteEnding(const TTables& tables, std::uint32_t index, const std::vector<TState>& nameOf,
+                   std::uint32_t* ending);
 
   std::vector<TAdded> Added; ///< until Build
   std::size_t LongestText = 0;
   std::uint8_t ByteClass[256] = {};
-  /// Entries of a row: one per class, then the state's index.
   std::size_t ClassCount = 1;
-  std::size_t RowSize = 2;
+  /// Entries of a row: one per class, then the ending fields.
+  std::size_t RowSize = 1 + EndingFields;
   TState StartState = 0;
   /// Names below this are rows of states where texts end.
   TState QuietRows = 0;
@@ -162,10 +169,8 @@ private:
   TState SparseBase = 0;
   std::vector<TState> Rows;
   std::vector<std::uint32_t> Sparse;
-  /// By index: breadth first from the start, so that a state's failure state comes before it.
-  std::vector<TEnd> Ends;
-  std::vector<TPattern> Patterns;
-  std::vector<std::uint32_t> PatternItems;
+  /// The items of texts added for several items, each text's together.
+  std::vector<std::uint32_t> SharedItems;
 };
 
 } // namespace Orx::Console::ColorParser
