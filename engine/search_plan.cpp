@@ -110,7 +110,7 @@ void TSearchPlan::ScanSegments(std::string_view text, TColorCode defaultCode, bo
 
 void TSearchPlan::FindMatchesUpTo(std::string_view text, std::size_t end,
                                   TColorOverlay& overlay) {
-  if (end <= Scanned)
+  if (end <= Scanned || Longest == 0)
     return;
   // An item's occurrences come in order of their ends, and so of their starts: it keeps each
   // one that starts at or after the end of its last kept one.

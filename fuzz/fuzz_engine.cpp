@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_state.h"
@@ -53,6 +55,28 @@ std::string ConsumeItemText(FuzzedDataProvider& input, const std::string& text) 
       if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
         ch = static_cast<char>(ch ^ 0x20);
   return piece;
+}
+
+/// Up to a few thousand items made from seed: mostly short pieces of the text, as they are or
+/// with their ASCII case turned round, so that they overlap everywhere, and some bytes of their
+/// own.
+void AddManyItems(std::uint32_t seed, const std::string& text, std::vector<TItem>& items) {
+  std::minstd_rand random(seed);
+  const auto below = [&random](std::size_t limit) { return random() % limit; };
+  for (std::size_t count = 100 + below(3000); count > 0; --count) {
+    TItem item;
+    const std::size_t length = 1 + below(below(4) == 0 ? 40 : 6);
+    item.Text = text.substr(below(text.size()), length);
+    for (char& ch : item.Text)
+      if (below(3) == 0 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
+        ch = static_cast<char>(ch ^ 0x20);
+    if (below(8) == 0)
+      item.Text += static_cast<char>(below(256));
+    item.Fg = static_cast<TColor>(below(17) == 16 ? NoColor : below(16));
+    item.Bg = static_cast<TColor>(below(17) == 16 ? NoColor : below(16));
+    item.CaseMode = static_cast<std::uint32_t>(below(4));
+    items.push_back(std::move(item));
+  }
 }
 
 std::string Describe(const std::string& text, const std::vector<TItem>& items) {
@@ -137,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     item.Bg = ConsumeColor(input);
     item.CaseMode = input.ConsumeIntegralInRange<std::uint32_t>(0, 3);
   }
+  // Now and then thousands more, too many to take from the input one by one.
+  if (!big && !text.empty() && input.ConsumeIntegralInRange(0, 15) == 15)
+    AddManyItems(input.ConsumeIntegral<std::uint32_t>(), text, items);
 
   TConColorParser engine;
   engine.CaseSensitive = caseSensitive;

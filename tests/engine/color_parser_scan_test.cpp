@@ -115,6 +115,25 @@ TEST(ColorParserLongText, GivesTheSegmentsOfTheWholeTextAlgorithm) {
   CompareRandomTextsWithTheWholeTextAlgorithm(4711);
 }
 
+TEST(ColorParserLongText, ThousandsOfItemsGiveTheSegmentsOfTheWholeTextAlgorithm) {
+  // Short items of the text's own tokens overlap everywhere, and which item wins a byte
+  // changes all the time; both case rules, so that both searches run at once.
+  TTextMaker maker(99);
+  const std::string text = maker.Text(12000, true);
+  std::vector<TItem> items;
+  while (items.size() < 2500) {
+    std::vector<TItem> more = maker.Items(text, true);
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  for (const bool caseSensitive : {false, true}) {
+    SCOPED_TRACE(caseSensitive ? "case-sensitive" : "case-insensitive");
+    TConColorParser parser;
+    parser.CaseSensitive = caseSensitive;
+    Prepared(parser, text, items).Parse();
+    ASSERT_EQ(SegmentsOf(parser), ModelSegments(text, items, caseSensitive, NoColor, NoColor));
+  }
+}
+
 TEST(ColorParserLongText, MatchesReachAcrossLineEndsWhereTheTextIsCut) {
   // Lines of about 4 KiB; every line end is a place where the search may cut the text. The
   // item "end\nstart" always spans one, and "d\nS" overlaps it with the later item's colours.
