@@ -144,25 +144,29 @@ TEST(MatchAutomaton, TwoAutomataScannedTogetherReportAsEachAlone) {
   std::string upper = lower;
   std::reverse(upper.begin(), upper.end());
   const std::vector<TAddedText> textsA = {{lower.substr(10, 3), 0}, {lower.substr(99, 1), 1}};
-  std::vector<TAddedText> textsB;
-  for (std::uint32_t item = 0; item < 200; ++item)
-    textsB.push_back({upper.substr(item * 20, 1 + item % 5), item});
-  const TMatchAutomaton a = Built(textsA), b = Built(textsB);
+  // With few texts on both sides the scan passes over bytes where neither begins one.
+  for (const std::uint32_t countB : {20u, 200u}) {
+    SCOPED_TRACE(std::to_string(countB) + " texts in the second automaton");
+    std::vector<TAddedText> textsB;
+    for (std::uint32_t item = 0; item < countB; ++item)
+      textsB.push_back({upper.substr(item * 20, 1 + item % 5), item});
+    const TMatchAutomaton a = Built(textsA), b = Built(textsB);
 
-  std::vector<TReport> reportsA, reportsB;
-  TMatchAutomaton::TState stateA = a.Start(), stateB = b.Start();
-  TMatchAutomaton::ScanTogether(
-      a, stateA, reinterpret_cast<const unsigned char*>(lower.data()),
-      [&](std::size_t end, std::size_t length, std::uint32_t item) {
-        reportsA.push_back({end, length, item});
-      },
-      b, stateB, reinterpret_cast<const unsigned char*>(upper.data()),
-      [&](std::size_t end, std::size_t length, std::uint32_t item) {
-        reportsB.push_back({end, length, item});
-      },
-      lower.size());
-  EXPECT_EQ(reportsA, NaiveReports(textsA, lower));
-  EXPECT_EQ(reportsB, NaiveReports(textsB, upper));
+    std::vector<TReport> reportsA, reportsB;
+    TMatchAutomaton::TState stateA = a.Start(), stateB = b.Start();
+    TMatchAutomaton::ScanTogether(
+        a, stateA, reinterpret_cast<const unsigned char*>(lower.data()),
+        [&](std::size_t end, std::size_t length, std::uint32_t item) {
+          reportsA.push_back({end, length, item});
+        },
+        b, stateB, reinterpret_cast<const unsigned char*>(upper.data()),
+        [&](std::size_t end, std::size_t length, std::uint32_t item) {
+          reportsB.push_back({end, length, item});
+        },
+        lower.size());
+    EXPECT_EQ(reportsA, NaiveReports(textsA, lower));
+    EXPECT_EQ(reportsB, NaiveReports(textsB, upper));
+  }
 }
 
 } // namespace
