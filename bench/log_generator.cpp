@@ -1,8 +1,11 @@
 #include "bench/log_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
 namespace GMK::Bench {
 namespace {
@@ -328,6 +331,138 @@ const std::vector<std::string>& WatchTerms() {
       "giving up",   "unrecoverable", "refreshed",   "lock",         "handler",
       "rotated",     "flushed",     "accepted",      "204",          "FATAL",
   };
+  return terms;
+}
+
+namespace {
+
+// The log holds none of these, as it is written from the vocabularies above, digits and hex
+// digits alone. An absent sweep term has one of them in place of one of its characters, so that
+// up to there it reads like the log and the search must look at it before turning it down.
+constexpr std::array<std::string_view, 8> AbsentMarks = {"~", "#", "@", "!", "^", "+", "€", "ð"};
+
+// Present terms come from the first lines of the default log, which every bigger log shares.
+constexpr std::uint64_t SweepSampleSize = 1u << 20;
+constexpr std::uint64_t SweepSeed = 20240612;
+constexpr std::size_t MinTermLength = 3;
+constexpr std::size_t MaxTermLength = 40;
+constexpr std::size_t ShortTermLength = 12;
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+/// Where a user's search text would begin: the start of the line or of a word.
+bool IsWordStart(std::string_view line, std::size_t at) {
+  if (at == 0)
+    return true;
+  return line[at] != ' ' &&
+         std::string_view(" [(=/:',").find(line[at - 1]) != std::string_view::npos;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+class TSweepTermMaker {
+public:
+  TSweepTermMaker() : Random(SweepSeed) {
+    GenerateLog(Sample, SweepSampleSize);
+    for (const std::string_view mark : AbsentMarks)
+      if (Sample.find(mark) != std::string::npos)
+        throw std::logic_error("the log holds a mark of the absent sweep terms");
+    // Terms are cut from single lines, so none holds a line end; gmk-gen-log --sweep-terms
+    // also puts a tab before each, which no term may hold either.
+    if (Sample.find('\t') != std::string::npos)
+      throw std::logic_error("the log holds a tab, which a list of sweep terms cannot carry");
+    for (std::size_t at = 0; at < Sample.size();) {
+      const std::size_t end = Sample.find('\n', at);
+      Lines.push_back(std::string_view(Sample).substr(at, end - at));
+      at = end + 1;
+    }
+  }
+
+  TSweepTerm Next(bool present) {
+    for (;;) {
+      TSweepTerm term{Cut(Lines[Random.Below(Lines.size())]), Random.Below(3) == 0};
+      if (term.Text.size() < MinTermLength || term.Text.front() == '-')
+        continue;
+      if (!present && !Mark(term.Text))
+        continue;
+      if (!term.CaseSensitive)
+        ChangeCase(term.Text);
+      // Two terms that differ in case alone would be one for the case-insensitive peers.
+      if (Seen.insert(AsciiLower(term.Text)).second)
+        return term;
+    }
+  }
+
+private:
+  /// A piece of the line from a word start, mostly short as typed search texts are; a quarter
+  /// of them start at the line's first UTF-8 word, or few terms would hold one.
+  std::string Cut(std::string_view line) {
+    std::size_t start = Random.Below(line.size());
+    if (Random.Below(4) == 0) {
+      const auto wide = std::find_if(line.begin(), line.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      if (wide != line.end())
+        start = static_cast<std::size_t>(wide - line.begin());
+    }
+    while (!IsWordStart(line, start))
+      --start;
+    const std::size_t length = Random.Below(4) == 0
+                                   ? Random.Between(ShortTermLength + 1, MaxTermLength)
+                                   : Random.Between(MinTermLength, ShortTermLength);
+    std::size_t end = std::min(start + length, line.size());
+    while (end < line.size() && IsContinuationByte(line[end]))
+      --end;
+    while (end > start && line[end - 1] == ' ')
+      --end;
+    return std::string(line.substr(start, end - start));
+  }
+
+  /// Puts a mark in place of a character after the first; false when that makes the text too
+  /// long.
+  bool Mark(std::string& text) {
+    std::size_t at = 1 + Random.Below(text.size() - 1);
+    while (at < text.size() && IsContinuationByte(text[at]))
+      ++at;
+    std::size_t next = at + 1;
+    while (next < text.size() && IsContinuationByte(text[next]))
+      ++next;
+    text.replace(at, std::min(next, text.size()) - at, Random.Pick(AbsentMarks));
+    return text.size() <= MaxTermLength;
+  }
+
+  /// As the log has it, in lower or in upper case (ASCII letters only, which every
+  /// case-insensitive search folds alike).
+  void ChangeCase(std::string& text) {
+    const std::size_t choice = Random.Below(3);
+    for (char& c : text) {
+      if (choice == 1 && c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+      else if (choice == 2 && c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+
+  TRandom Random;
+  std::string Sample;
+  std::vector<std::string_view> Lines;
+  std::unordered_set<std::string> Seen;
+};
+
+} // namespace
+
+std::vector<TSweepTerm> SweepTerms(std::size_t count) {
+  TSweepTermMaker maker;
+  std::vector<TSweepTerm> terms;
+  terms.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    terms.push_back(maker.Next(i % 2 == 0));
   return terms;
 }
 

@@ -1,6 +1,7 @@
 // Micro-benchmarks of the hot paths on a 16 MiB synthetic log: the engine's Parse with 1, 8 and
 // 50 search items, upper-casing, WriteText and ParseAndWriteText through the ANSI terminal
-// backend into a memory sink. Run: build/<dir>/bench/gmk-micro-bench [--benchmark_filter=...]
+// backend into a memory sink; and the building of the search for thousands of items.
+// Run: build/<dir>/bench/gmk-micro-bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,41 @@ void BM_ParseAndWriteText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
 }
 BENCHMARK(BM_ParseAndWriteText)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The colours that bench/run.py --terms-sweep gives the terms in turn.
+const std::vector<std::string> SweepColors = {"White,DarkMagenta", "LightYellow,Black",
+                                              "Black,LightCyan",   "LightRed,Black",
+                                              "White,DarkBlue",    "LightGreen,Black"};
+
+// What gmk does before its first output with many -t values: the engine takes the items one by
+// one (the terms of the many-terms benchmark, both case rules, colours in turn), and the first
+// Parse builds the search for them, here on a few lines of log, so that the parse itself adds
+// little. Each iteration takes a fresh engine, made and destroyed outside the timing.
+void BM_PlanBuild(benchmark::State& state) {
+  const std::vector<GMK::Bench::TSweepTerm> terms =
+      GMK::Bench::SweepTerms(static_cast<std::size_t>(state.range(0)));
+  std::string text;
+  GMK::Bench::GenerateLog(text, 2048);
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<TConColorParser>();
+    engine->SetText(text);
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      engine->AddHighlightedText(terms[i].Text, SweepColors[i % SweepColors.size()],
+                                 terms[i].CaseSensitive
+                                     ? Orx::Console::ColorParser::CaseModeSensitive
+                                     : Orx::Console::ColorParser::CaseModeInsensitive);
+    engine->Parse();
+    state.PauseTiming();
+    segments = engine->Segments().size();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_PlanBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 /// The log as piped input: reads of up to a block, and the size hint of a file when asked.
 class TLogSource : public Orx::TByteSource {

@@ -5,11 +5,13 @@
 // (or /dev/null; "-" keeps the standard input gmk-pty-run was given, such as a pipe from a
 // generator), drains the terminal's other side in large reads and prints one line:
 //
-//   wall_s=1.234567 user_s=0.100 sys_s=0.900 bytes=209715200 maxrss_kib=1536 exit=0 [fnv=...]
+//   wall_s=1.234567 user_s=0.100 sys_s=0.900 cpu_s=1.000 bytes=209715200 maxrss_kib=1536 exit=0
+//   [fnv=...]
 //
-// wall_s runs from just before the fork to just after the child is reaped; user_s, sys_s and
-// maxrss_kib (peak resident set) are the child's as wait4 reports them; fnv is the FNV-1a 64
-// checksum of the output.
+// wall_s runs from just before the fork to just after the child is reaped; user_s, sys_s, their
+// sum cpu_s and maxrss_kib (peak resident set) are the child's as wait4 reports them; fnv is the
+// FNV-1a 64 checksum of the output. --save FILE also stores every byte drained in FILE, so that
+// the very output can be replayed later (cat FILE) to time the terminal alone.
 
 #include <fcntl.h>
 #include <pty.h>
@@ -93,6 +95,53 @@ void RedirectStdin(const std::string& path) {
   _exit(127);
 }
 
+/// The --save file, or nullptr without --save; exits when it cannot be created. A pty hands out
+/// a few KiB per read: the big stdio buffer turns them into few writes to the file, so that
+/// saving hardly slows the drain.
+FILE* OpenSaveFile(const std::string& path, std::vector<char>& buffer) {
+  if (path.empty())
+    return nullptr;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  buffer.resize(1 << 20);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  return file;
+}
+
+struct TDrained {
+  std::uint64_t Bytes = 0;
+  std::uint64_t Fnv = 0xcbf29ce484222325u; // FNV-1a 64 offset basis
+  bool SaveFailed = false;
+};
+
+/// Reads the master side until every slave descriptor is closed.
+TDrained Drain(int master, bool checksum, FILE* save) {
+  std::vector<char> buffer(1 << 20);
+  TDrained drained;
+  for (;;) {
+    const ssize_t n = ::read(master, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break; // EIO once every slave descriptor is closed
+    const auto size = static_cast<std::size_t>(n);
+    drained.Bytes += size;
+    if (checksum) {
+      for (std::size_t i = 0; i < size; ++i) {
+        drained.Fnv ^= static_cast<unsigned char>(buffer[i]);
+        drained.Fnv *= 0x100000001b3u;
+      }
+    }
+    // A failed write does not stop the drain, or the child would block on a full terminal.
+    if (save != nullptr && std::fwrite(buffer.data(), 1, size, save) != size)
+      drained.SaveFailed = true;
+  }
+  return drained;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +157,8 @@ int main(int argc, char** argv) {
   ::tcgetattr(slave, &raw);
   ::cfmakeraw(&raw);
   ::tcsetattr(slave, TCSANOW, &raw);
-  FILE* save = options.SavePath.empty() ? nullptr : std::fopen(options.SavePath.c_str(), "wb");
+  std::vector<char> saveBuffer;
+  FILE* save = OpenSaveFile(options.SavePath, saveBuffer);
 
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
@@ -122,40 +172,25 @@ int main(int argc, char** argv) {
   }
   ::close(slave);
 
-  std::vector<char> buffer(1 << 20);
-  std::uint64_t bytes = 0;
-  std::uint64_t fnv = 0xcbf29ce484222325u;
-  for (;;) {
-    const ssize_t n = ::read(master, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break; // EIO once every slave descriptor is closed
-    bytes += static_cast<std::uint64_t>(n);
-    if (options.Checksum) {
-      for (ssize_t i = 0; i < n; ++i) {
-        fnv ^= static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]);
-        fnv *= 0x100000001b3u;
-      }
-    }
-    if (save != nullptr)
-      std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), save);
-  }
+  const TDrained drained = Drain(master, options.Checksum, save);
   int status = 0;
   rusage usage{};
   while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  if (save != nullptr)
-    std::fclose(save);
+  if (save != nullptr && (std::fclose(save) != 0 || drained.SaveFailed)) {
+    std::fprintf(stderr, "gmk-pty-run: cannot write %s\n", options.SavePath.c_str());
+    return 1;
+  }
 
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-  std::printf("wall_s=%.6f user_s=%.3f sys_s=%.3f bytes=%" PRIu64 " maxrss_kib=%ld exit=%d",
-              wall.count(), seconds(usage.ru_utime), seconds(usage.ru_stime), bytes,
-              usage.ru_maxrss, exitCode);
+  const double user = seconds(usage.ru_utime), sys = seconds(usage.ru_stime);
+  std::printf("wall_s=%.6f user_s=%.3f sys_s=%.3f cpu_s=%.3f bytes=%" PRIu64
+              " maxrss_kib=%ld exit=%d",
+              wall.count(), user, sys, user + sys, drained.Bytes, usage.ru_maxrss, exitCode);
   if (options.Checksum)
-    std::printf(" fnv=%016" PRIx64, fnv);
+    std::printf(" fnv=%016" PRIx64, drained.Fnv);
   std::printf("\n");
   return 0;
 }

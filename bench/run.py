@@ -3,6 +3,10 @@
 
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
                          [--baseline PATH] [--unneeded-input SIZE] [--unneeded-input-only]
+    python3 bench/run.py --terms-sweep [--sweep-size SIZE] [--sweep-runs N]
+                         [--sweep-counts N,N,...] [--sweep-output PREFIX] [--build-dir DIR]
+                         [--gmk PATH] [--baseline PATH]
+    python3 bench/run.py --plot-from JSON
 
 SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script builds the release
 configuration with the benchmark tools in --build-dir (default build/bench) when they are missing
@@ -24,14 +28,38 @@ Last come the runs whose answer needs no input (gmk -V, -h and an invalid -s) ov
 piped input (--unneeded-input; 0 leaves them out): they answer at once and then read the rest
 of the input without keeping it, so their peak memory must not grow with the input. The input is
 the 1 MiB log repeated, written by this script into the pipe, so no file of that size is needed.
+
+--terms-sweep times one log (--sweep-size, default 100M) with more and more search terms
+(--sweep-counts, default 1,8,50,200,1000,5000), --sweep-runs rounds per count (default 5) after
+a warm-up round. The terms are gmk-gen-log --sweep-terms's: half of them in the log, 3 to 40
+bytes, some UTF-8, each case-sensitive or not; a shorter list is the start of a longer one. gmk
+gets -c COLOURS -s 1|0 -t=TEXT per term (colours in turn, each term's own case rule); ugrep and
+rg (--block-buffered) get --color=always --passthru -F -i -f with the same terms, one a line, as
+neither takes a case rule per pattern. gmk's output is first captured once (gmk-pty-run --save),
+so that each round also times cat of exactly those bytes: what the terminal alone costs for
+them. A round runs cat of the input, cat of gmk's output, gmk, the baseline gmk (--baseline,
+right after this one), ugrep and rg. The table shows per count the paired ratios of gmk to cat of
+its own output and to cat of the input, gmk's CPU time (user + system), the peers' ratios to cat,
+gmk's peak RSS and output (and the baseline's figures), then the targets with their verdicts;
+the results go to PREFIX.json and a plot of time × cat over the number of terms (log scales) to
+PREFIX.png (--sweep-output, default docs/terms-sweep). --plot-from JSON only redraws the plot of
+saved results. The plot needs matplotlib: when it is missing, Debian's python3-matplotlib is
+installed, and when that does not serve the Python running this script (a pyenv shim, a venv),
+/usr/bin/python3 draws the plot.
 """
 
 import argparse
+import filecmp
+import importlib
+import json
+import operator
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -94,14 +122,18 @@ def EnsurePackages(withGrep, withPeers=True):
     Run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh")] + packages)
 
 
-def EnsureBuild(buildDir):
+def EnsureBuild(buildDir, withGmk=True):
     """Configures (once) and builds gmk and the benchmark tools in release; an up-to-date build
-    takes no time. The micro-benchmarks are built along, not run: bench/gmk-micro-bench."""
+    takes no time. The micro-benchmarks are built along, not run: bench/gmk-micro-bench. Without
+    withGmk (a gmk given from elsewhere) only the tools are built, which need nothing of the
+    engine, so a tree whose engine does not build can still time another gmk."""
     if not os.path.exists(os.path.join(buildDir, "CMakeCache.txt")):
         Run(["cmake", "-S", ROOT, "-B", buildDir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DGMK_BUILD_BENCHMARKS=ON", "-DGMK_BUILD_TESTS=OFF"], stdout=subprocess.DEVNULL)
-    Run(["cmake", "--build", buildDir, "--target", "gmk", "gmk_gen_log", "gmk_pty_run",
-         "gmk_micro_bench"], stdout=subprocess.DEVNULL)
+    targets = ["gmk_gen_log", "gmk_pty_run"]
+    if withGmk:
+        targets += ["gmk", "gmk_micro_bench"]
+    Run(["cmake", "--build", buildDir, "--target"] + targets, stdout=subprocess.DEVNULL)
 
 
 def ParseSize(text):
@@ -120,26 +152,31 @@ def EnsureLog(buildDir, size):
     return path
 
 
-def TimeOnce(ptyRun, log, argv):
-    line = subprocess.run([ptyRun, "--stdin", log, "--"] + argv, check=True,
+def TimeOnce(ptyRun, log, argv, save=None):
+    """One run on the pseudo-terminal: (wall s, peak RSS KiB, bytes written, CPU s); with save,
+    gmk-pty-run also stores the output in that file."""
+    saveArgs = ["--save", save] if save else []
+    line = subprocess.run([ptyRun, "--stdin", log] + saveArgs + ["--"] + argv, check=True,
                           capture_output=True, text=True).stdout
     fields = dict(field.split("=", 1) for field in line.split())
     if fields["exit"] != "0":
         sys.exit("%s exited with %s" % (" ".join(argv[:3]), fields["exit"]))
-    return float(fields["wall_s"]), int(fields["maxrss_kib"]), int(fields["bytes"])
+    return (float(fields["wall_s"]), int(fields["maxrss_kib"]), int(fields["bytes"]),
+            float(fields["cpu_s"]))
 
 
 def Measure(ptyRun, log, commands, runs):
     """commands: (label, argv) in the order they run in each round."""
-    results = {label: {"wall": [], "rss": [], "bytes": 0} for label, _ in commands}
+    results = {label: {"wall": [], "rss": [], "cpu": [], "bytes": 0} for label, _ in commands}
     for round_ in range(runs + 1):
         for label, argv in commands:
-            wall, rss, written = TimeOnce(ptyRun, log, argv)
+            wall, rss, written, cpu = TimeOnce(ptyRun, log, argv)
             if round_ == 0:
                 continue  # warm-up: page cache, first start of each program
             entry = results[label]
             entry["wall"].append(wall)
             entry["rss"].append(rss)
+            entry["cpu"].append(cpu)
             entry["bytes"] = written
         if round_ > 0:
             print("  round %d of %d done" % (round_, runs), file=sys.stderr)
@@ -252,6 +289,320 @@ def ReportUnneededInput(ptyRun, genLog, gmk, size):
             "; ".join(problems) or "met"))
 
 
+# The terms sweep: gmk with more and more -t values, against the terminal's own limit (cat of the
+# input, and cat of the very bytes gmk writes) and against the peers given the same terms.
+
+# The colours the terms get in turn, so that the output holds sequences of several colours as a
+# real use's would; BM_PlanBuild gives the same.
+SWEEP_COLORS = ["White,DarkMagenta", "LightYellow,Black", "Black,LightCyan", "LightRed,Black",
+                "White,DarkBlue", "LightGreen,Black"]
+SWEEP_GMK = "gmk"
+SWEEP_BASELINE = BASELINE + "gmk"
+SWEEP_CAT = "cat"
+SWEEP_CAT_OUTPUT = "cat gmk output"
+SWEEP_CAT_BASELINE_OUTPUT = "cat baseline output"
+SWEEP_PEERS = ["ugrep", "rg"]
+
+
+def ParseCounts(text):
+    counts = sorted({int(count) for count in text.split(",")})
+    if not counts or counts[0] < 1:
+        raise ValueError("term counts must be positive")
+    return counts
+
+
+def SweepTerms(genLog, count):
+    """[(case-sensitive, text)]: the first count terms as gmk-gen-log --sweep-terms lists them,
+    one "1<TAB>TEXT" or "0<TAB>TEXT" a line. A shorter list is the start of a longer one."""
+    listing = subprocess.run([genLog, "--sweep-terms", str(count)], check=True,
+                             capture_output=True).stdout.decode("utf-8")
+    terms = []
+    for line in listing.split("\n"):  # not splitlines(), which also cuts at U+0085 and others
+        if line:
+            rule, text = line.split("\t", 1)
+            terms.append((rule == "1", text))
+    return terms
+
+
+def GmkSweepArgs(terms):
+    """A -c, -s and -t per term: the colours in turn, each term's own case rule. The text goes
+    after -t=, as gmk takes an argument of its own that begins with '/' (a path) for an option."""
+    args = []
+    for index, (caseSensitive, text) in enumerate(terms):
+        args += ["-c", SWEEP_COLORS[index % len(SWEEP_COLORS)],
+                 "-s", "1" if caseSensitive else "0", "-t=" + text]
+    return args
+
+
+def PeerSweepCommands(patternFile):
+    """Neither peer takes a case rule per pattern: they ignore case for every term, which is at
+    least as much work as gmk's mix."""
+    return [
+        ("ugrep", ["ugrep", "--color=always", "--passthru", "-F", "-i", "-f", patternFile]),
+        ("rg", ["rg", "--color=always", "--passthru", "-F", "-i", "-f", patternFile,
+                "--block-buffered"]),
+    ]
+
+
+def SweepCommands(ptyRun, log, workDir, terms, gmk, baseline):
+    """(label, argv) in round order. gmk's output is captured once first, so that cat can replay
+    it: what the terminal alone costs for these very bytes. The baseline's is compared with it
+    and replayed too where it differs."""
+    patternFile = os.path.join(workDir, "terms.txt")
+    with open(patternFile, "w", encoding="utf-8", newline="\n") as out:
+        out.write("".join(text + "\n" for _, text in terms))
+    gmkArgs = GmkSweepArgs(terms)
+    ownOutput = os.path.join(workDir, "gmk-output")
+    TimeOnce(ptyRun, log, [gmk] + gmkArgs, save=ownOutput)
+    commands = [(SWEEP_CAT, ["cat"]), (SWEEP_CAT_OUTPUT, ["cat", ownOutput]),
+                (SWEEP_GMK, [gmk] + gmkArgs)]
+    if baseline:
+        commands.append((SWEEP_BASELINE, [baseline] + gmkArgs))
+        baselineOutput = os.path.join(workDir, "baseline-output")
+        TimeOnce(ptyRun, log, [baseline] + gmkArgs, save=baselineOutput)
+        if not filecmp.cmp(ownOutput, baselineOutput, shallow=False):
+            print("warning: with %d terms the baseline writes other bytes than gmk" % len(terms),
+                  file=sys.stderr)
+            commands.append((SWEEP_CAT_BASELINE_OUTPUT, ["cat", baselineOutput]))
+    return commands + PeerSweepCommands(patternFile)
+
+
+def SweepRows(results):
+    """Per command: medians, peak RSS and output; gmk rows add their paired ratios to cat of
+    their own output, to each peer and (for this gmk) to the baseline."""
+    rows = {}
+    for label, entry in results.items():
+        rows[label] = {
+            "median_s": statistics.median(entry["wall"]),
+            "to_cat": PairedRatio(results, label, SWEEP_CAT),
+            "cpu_s": statistics.median(entry["cpu"]),
+            "peak_rss_kib": max(entry["rss"]),
+            "output_bytes": entry["bytes"],
+            "wall_s": entry["wall"],
+        }
+    for label, ownOutput in ((SWEEP_GMK, SWEEP_CAT_OUTPUT),
+                             (SWEEP_BASELINE, SWEEP_CAT_BASELINE_OUTPUT)):
+        if label not in rows:
+            continue
+        if ownOutput not in rows:
+            ownOutput = SWEEP_CAT_OUTPUT  # the baseline wrote the same bytes
+        rows[label]["to_own_output"] = PairedRatio(results, label, ownOutput)
+        rows[label]["to_peers"] = {peer: PairedRatio(results, label, peer)
+                                   for peer in SWEEP_PEERS}
+    if SWEEP_BASELINE in rows:
+        rows[SWEEP_GMK]["to_baseline"] = PairedRatio(results, SWEEP_GMK, SWEEP_BASELINE)
+    return rows
+
+
+def SweepCount(ptyRun, log, terms, gmk, baseline, runs, dataDir):
+    workDir = tempfile.mkdtemp(prefix="sweep-%d-" % len(terms), dir=dataDir)
+    try:
+        commands = SweepCommands(ptyRun, log, workDir, terms, gmk, baseline)
+        print("timing %d terms, %d rounds" % (len(terms), runs), file=sys.stderr)
+        results = Measure(ptyRun, log, commands, runs)
+    finally:
+        shutil.rmtree(workDir)  # the captured outputs grow with the log and the terms
+    if results[SWEEP_CAT_OUTPUT]["bytes"] != results[SWEEP_GMK]["bytes"]:
+        print("warning: with %d terms gmk wrote %d bytes, its captured output has %d" % (
+            len(terms), results[SWEEP_GMK]["bytes"], results[SWEEP_CAT_OUTPUT]["bytes"]),
+            file=sys.stderr)
+    return {"terms": len(terms), "rows": SweepRows(results)}
+
+
+def ClosestPeer(row):
+    peer = max(row["to_peers"], key=row["to_peers"].get)
+    return row["to_peers"][peer], peer
+
+
+# (target, the counts it applies to, its measure of a gmk row: (value, note), limit, met).
+SWEEP_TARGETS = [
+    ("gmk × cat of its own output", "every count",
+     lambda terms: True, lambda row: (row["to_own_output"], ""), 1.2, operator.le),
+    ("gmk / the fastest peer (gmk ahead)", "from 50 terms",
+     lambda terms: terms >= 50, ClosestPeer, 1.0, operator.lt),
+    ("gmk × cat of the input", "1, 8 and 50 terms",
+     lambda terms: terms in (1, 8, 50), lambda row: (row["to_cat"], ""), 1.15, operator.le),
+    ("gmk peak RSS, MiB", "5000 terms",
+     lambda terms: terms == 5000, lambda row: (row["peak_rss_kib"] / 1024, ""), 16.0,
+     operator.le),
+]
+
+
+def SweepVerdicts(counts):
+    """One verdict per target and count it applies to; a target that no count reached gets one
+    with no measure, so that a short sweep never reads as if it had met everything."""
+    verdicts = []
+    for target, where, applies, measure, limit, met in SWEEP_TARGETS:
+        entries = [entry for entry in counts if applies(entry["terms"])]
+        if not entries:
+            verdicts.append({"target": target, "terms": where, "limit": limit, "met": None})
+        for entry in entries:
+            value, note = measure(entry["rows"][SWEEP_GMK])
+            verdict = {"target": target, "terms": entry["terms"], "measured": value,
+                       "note": note, "limit": limit, "met": met(value, limit)}
+            if SWEEP_BASELINE in entry["rows"]:
+                verdict["baseline"] = measure(entry["rows"][SWEEP_BASELINE])[0]
+            verdicts.append(verdict)
+    return verdicts
+
+
+def SweepTableRow(entry, withBaseline):
+    rows = entry["rows"]
+    gmk, mib = rows[SWEEP_GMK], 1 << 20
+    cells = [str(entry["terms"]), "%.3f s" % gmk["median_s"], "%.2f" % gmk["to_own_output"],
+             "%.2f" % gmk["to_cat"], "%.2f" % rows[SWEEP_CAT_OUTPUT]["to_cat"],
+             "%.2f s" % gmk["cpu_s"]]
+    cells += ["%.2f" % rows[peer]["to_cat"] for peer in SWEEP_PEERS]
+    cells += ["%.1f MiB" % (gmk["peak_rss_kib"] / 1024), "%.1f MiB" % (gmk["output_bytes"] / mib)]
+    if withBaseline:
+        base = rows[SWEEP_BASELINE]
+        cells += ["%.2f" % base["to_own_output"], "%.2f" % base["to_cat"], "%.2f s" % base["cpu_s"],
+                  "%.1f MiB" % (base["peak_rss_kib"] / 1024), "%.2f" % gmk["to_baseline"]]
+    return "| " + " | ".join(cells) + " |"
+
+
+def PrintSweep(sweep):
+    withBaseline = sweep["baseline"] is not None
+    print("\n### Terms sweep: %s log (%d bytes, %d lines; medians of %d rounds)\n" % (
+        sweep["size"], sweep["input_bytes"], sweep["lines"], sweep["runs"]))
+    header = ["terms", "gmk time", "gmk × cat(own output)", "gmk × cat(input)",
+              "cat(own output) × cat(input)", "gmk CPU"]
+    header += ["%s × cat" % peer for peer in SWEEP_PEERS] + ["gmk peak RSS", "gmk output"]
+    if withBaseline:
+        header += ["baseline × cat(own output)", "baseline × cat(input)", "baseline CPU",
+                   "baseline peak RSS", "gmk / baseline"]
+    print("| " + " | ".join(header) + " |")
+    print("|---" + "|---:" * (len(header) - 1) + "|")
+    for entry in sweep["counts"]:
+        print(SweepTableRow(entry, withBaseline))
+
+    print("\n| target | terms | measured | limit | verdict |%s" % (
+        " baseline |" if withBaseline else ""))
+    print("|---|---:|---:|---:|---|%s" % ("---:|" if withBaseline else ""))
+    for verdict in sweep["verdicts"]:
+        if verdict["met"] is None:
+            print("| %s | %s | | %.2f | not measured |%s" % (
+                verdict["target"], verdict["terms"], verdict["limit"],
+                " |" if withBaseline else ""))
+            continue
+        measured = "%.2f" % verdict["measured"]
+        if verdict["note"]:
+            measured += " (%s)" % verdict["note"]
+        baseline = " %.2f |" % verdict["baseline"] if withBaseline else ""
+        print("| %s | %d | %s | %.2f | %s |%s" % (
+            verdict["target"], verdict["terms"], measured, verdict["limit"],
+            "met" if verdict["met"] else "MISSED", baseline))
+
+
+def RunTermsSweep(args, buildDir, gmk, baseline, ptyRun, genLog):
+    counts = ParseCounts(args.sweep_counts)
+    log = EnsureLog(buildDir, args.sweep_size)
+    allTerms = SweepTerms(genLog, counts[-1])
+    print("gmk: %s; %sone warm-up round per count; %s" % (
+        gmk, "baseline: %s; " % baseline if baseline else "", os.uname().release))
+    sweep = {
+        "size": args.sweep_size, "input_bytes": os.path.getsize(log), "lines": CountLines(log),
+        "runs": args.sweep_runs, "gmk": gmk, "baseline": baseline,
+        "kernel": os.uname().release, "date": time.strftime("%Y-%m-%d %H:%M"),
+        "counts": [SweepCount(ptyRun, log, allTerms[:count], gmk, baseline, args.sweep_runs,
+                              os.path.dirname(log)) for count in counts],
+    }
+    sweep["verdicts"] = SweepVerdicts(sweep["counts"])
+    PrintSweep(sweep)
+    jsonPath = os.path.abspath(args.sweep_output) + ".json"
+    os.makedirs(os.path.dirname(jsonPath), exist_ok=True)
+    with open(jsonPath, "w", encoding="utf-8") as out:
+        json.dump(sweep, out, indent=1, ensure_ascii=False)
+        out.write("\n")
+    print("\nresults: %s" % jsonPath)
+    if not DrawPlot(jsonPath):
+        print("no plot drawn; once matplotlib is there: python3 %s --plot-from %s" % (
+            os.path.relpath(os.path.abspath(__file__)), jsonPath), file=sys.stderr)
+
+
+# The lines of the plot: (row, legend, style); fixed colours, so that a plot with a baseline
+# and one without read alike.
+PLOT_LINES = [
+    (SWEEP_GMK, "gmk", {"color": "C0", "linewidth": 2.5, "marker": "o"}),
+    (SWEEP_BASELINE, "baseline gmk", {"color": "C1", "linewidth": 1.5, "marker": "o",
+                                      "linestyle": "--"}),
+    ("ugrep", "ugrep -F -i", {"color": "C2", "linewidth": 1.5, "marker": "s"}),
+    ("rg", "rg -F -i --block-buffered", {"color": "C3", "linewidth": 1.5, "marker": "^"}),
+    (SWEEP_CAT_OUTPUT, "cat of gmk's output", {"color": "C4", "linewidth": 1.5, "marker": ".",
+                                                "linestyle": ":"}),
+]
+
+
+def ImportPyplot():
+    import matplotlib  # here, so that everything else runs without it
+    matplotlib.use("Agg")  # a file, no display
+    import matplotlib.pyplot as pyplot
+    return pyplot
+
+
+def Draw(pyplot, sweep, pngPath):
+    from matplotlib.ticker import FuncFormatter, LogFormatter, NullFormatter
+    figure, axes = pyplot.subplots(figsize=(9, 5), dpi=100)
+    counts = sweep["counts"]
+    for row, legend, style in PLOT_LINES:
+        points = [(entry["terms"], entry["rows"][row]["to_cat"]) for entry in counts
+                  if row in entry["rows"]]
+        if points:
+            axes.plot(*zip(*points), label=legend, **style)
+    axes.axhline(1.0, color="gray", linewidth=1, label="cat of the input")
+    axes.set_xscale("log")
+    axes.set_yscale("log")
+    plain = FuncFormatter(lambda value, _: "%g" % value)
+    axes.set_xticks([entry["terms"] for entry in counts])
+    axes.xaxis.set_major_formatter(plain)
+    axes.xaxis.set_minor_formatter(NullFormatter())
+    # Plain numbers; the ticks between powers of ten get some when the range is narrow.
+    axes.yaxis.set_major_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
+    axes.yaxis.set_minor_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
+    axes.set_xlabel("number of search terms")
+    axes.set_ylabel("time × cat of the input (median of paired rounds)")
+    axes.set_title("Highlighting many terms: %s log on a pseudo-terminal, %d round%s" % (
+        sweep["size"], sweep["runs"], "" if sweep["runs"] == 1 else "s"))
+    axes.grid(True, which="both", alpha=0.3)
+    axes.legend()
+    figure.tight_layout()
+    figure.savefig(pngPath)
+    pyplot.close(figure)
+
+
+def DrawPlot(jsonPath):
+    """Draws the PNG beside jsonPath; false when there is no matplotlib to draw it with. A
+    missing one comes from Debian's python3-matplotlib, which serves /usr/bin/python3: when this
+    script runs on another Python (a pyenv shim, a venv), /usr/bin/python3 draws it instead."""
+    try:
+        pyplot = ImportPyplot()
+    except ImportError:
+        pyplot = None
+    if pyplot is None:
+        if subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh"),
+                           "python3-matplotlib"]).returncode != 0:
+            return False
+        importlib.invalidate_caches()
+        try:
+            pyplot = ImportPyplot()
+        except ImportError:
+            return DrawWithSystemPython(jsonPath)
+    with open(jsonPath, encoding="utf-8") as source:
+        sweep = json.load(source)
+    pngPath = os.path.splitext(jsonPath)[0] + ".png"
+    Draw(pyplot, sweep, pngPath)
+    print("plot: %s" % pngPath)
+    return True
+
+
+def DrawWithSystemPython(jsonPath):
+    system = "/usr/bin/python3"
+    if not os.path.exists(system) or os.path.realpath(sys.executable) == os.path.realpath(system):
+        return False
+    return subprocess.run([system, os.path.abspath(__file__), "--plot-from",
+                           jsonPath]).returncode == 0
+
+
 def CountLines(path):
     with open(path, "rb") as log:
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
@@ -259,7 +610,7 @@ def CountLines(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("sizes", nargs="*", default=["200M", "20M"])
+    parser.add_argument("sizes", nargs="*", help="log sizes (default: 200M 20M)")
     parser.add_argument("--runs", type=int,
                         help="rounds per log (default: 9, and 15 for logs under 100M, whose "
                         "short runs are noisier)")
@@ -272,21 +623,49 @@ def main():
                         "runs)")
     parser.add_argument("--unneeded-input-only", action="store_true",
                         help="only the runs that need no input, no log tables")
+    parser.add_argument("--terms-sweep", action="store_true",
+                        help="gmk with more and more -t values, against cat and the peers")
+    parser.add_argument("--sweep-size", default="100M", metavar="SIZE",
+                        help="log of the terms sweep (default 100M)")
+    parser.add_argument("--sweep-runs", type=int, default=5, metavar="N",
+                        help="rounds per count of the terms sweep (default 5)")
+    parser.add_argument("--sweep-counts", default="1,8,50,200,1000,5000", metavar="N,N,...",
+                        help="numbers of terms of the sweep (default 1,8,50,200,1000,5000)")
+    parser.add_argument("--sweep-output", default=os.path.join(ROOT, "docs", "terms-sweep"),
+                        metavar="PREFIX",
+                        help="the sweep writes PREFIX.json and PREFIX.png (default "
+                        "docs/terms-sweep)")
+    parser.add_argument("--plot-from", metavar="JSON",
+                        help="only draw the PNG beside JSON, a sweep's saved results")
     args = parser.parse_args()
-    for size in args.sizes + [args.unneeded_input]:
+    if args.plot_from:
+        sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
+    if args.terms_sweep and args.sizes:
+        parser.error("--terms-sweep times one log, of --sweep-size")
+    try:
+        ParseCounts(args.sweep_counts)
+    except ValueError:
+        parser.error("--sweep-counts takes positive numbers separated by commas")
+    if args.sweep_runs < 1:
+        parser.error("--sweep-runs takes at least 1")
+    for size in (args.sizes or ["200M", "20M"]) + [args.unneeded_input, args.sweep_size]:
         ParseSize(size)  # rejects a malformed size before anything is built
-    sizes = [] if args.unneeded_input_only else args.sizes
+    sizes = [] if args.unneeded_input_only or args.terms_sweep else args.sizes or ["200M", "20M"]
 
     buildDir = os.path.abspath(args.build_dir)
-    EnsurePackages(not args.no_grep, withPeers=bool(sizes))
-    EnsureBuild(buildDir)
+    EnsurePackages(not args.no_grep and not args.terms_sweep,
+                   withPeers=bool(sizes) or args.terms_sweep)
+    EnsureBuild(buildDir, withGmk=not args.gmk)
     gmk = os.path.abspath(args.gmk) if args.gmk else os.path.join(buildDir, "app", "gmk")
     ptyRun = os.path.join(buildDir, "bench", "gmk-pty-run")
     genLog = os.path.join(buildDir, "bench", "gmk-gen-log")
+    baseline = os.path.abspath(args.baseline) if args.baseline else None
+    if args.terms_sweep:
+        RunTermsSweep(args, buildDir, gmk, baseline, ptyRun, genLog)
+        return
     terms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
                            text=True).stdout.splitlines()
     commands = Commands(gmk, terms, not args.no_grep)
-    baseline = os.path.abspath(args.baseline) if args.baseline else None
     baselineCommands = Commands(baseline, terms, not args.no_grep) if baseline else None
     print("gmk: %s; %sone warm-up round per log; %s" % (
         gmk, "baseline: %s; " % baseline if baseline else "", os.uname().release))
