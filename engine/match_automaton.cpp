@@ -66,12 +66,14 @@ struct TMatchAutomaton::TTables {
   }
 
   std::uint32_t Next(std::uint32_t index, std::uint8_t byteClass) const {
-    while (index >= CompleteRows) {
-      for (std::uint32_t child = Node(index).FirstChild; child != NoNode;
-           child = Trie[child].NextSibling)
-        if (Trie[child].Class == byteClass)
-          return IndexOf[child];
-      index = Fail[index];
+    for (; index >= CompleteRows; index = Fail[index]) {
+      std::uint32_t next = NoNode;
+      ForEachChild(index, [&next, byteClass](std::uint32_t child, std::uint8_t childClass) {
+        if (childClass == byteClass)
+          next = child;
+      });
+      if (next != NoNode)
+        return next;
     }
     return RowsByIndex[index * ClassCount + byteClass];
   }

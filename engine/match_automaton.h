@@ -67,10 +67,10 @@ public:
     TState inA = stateA, inB = stateB;
     const bool skips = a.SkipsFromStart && b.SkipsFromStart;
     for (std::size_t i = 0; i < count; ++i) {
-      if (skips && inA == a.StartState && inB == b.StartState) {
-        while (i + 1 < count && !a.MayBeginAt(bytesA + i) && !b.MayBeginAt(bytesB + i))
-          ++i;
-      }
+      // Both at the start: the two forms of a byte pass over together or not at all.
+      while (skips && inA == a.StartState && inB == b.StartState && i + 1 < count &&
+             !a.MayBeginAt(bytesA + i) && !b.MayBeginAt(bytesB + i))
+        ++i;
       inA = a.Step(inA, bytesA[i]);
       inB = b.Step(inB, bytesB[i]);
       if (a.MayEndHere(inA))

@@ -81,12 +81,12 @@ void TSearchPlan::ScanSegments(std::string_view text, TColorCode defaultCode, bo
   Scanned = 0;
   ExactState = Exact.Start();
   FoldedState = Folded.Start();
+  // Matches that start before end may reach past it by the longest search text.
+  const auto lookAhead = [&](std::size_t end) {
+    return Longest == 0 ? end : std::min(text.size(), end + Longest - 1);
+  };
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t to = PieceEnd(text, from);
-    // Matches that start in the piece may reach past it by the longest search text.
-    const auto lookAhead = [&](std::size_t end) {
-      return Longest == 0 ? end : std::min(text.size(), end + Longest - 1);
-    };
     if (!Folded.Empty()) {
       // Past the bytes that a character cut by the end of the copy may have left wrong.
       const std::size_t limit = std::min(text.size(), lookAhead(to) + UpperCaseCutSlack);
