@@ -7,8 +7,8 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
-/// About how many bytes of text one piece holds: the matches of a piece are handed to the
-/// cutter and its output is written before the next piece is read. Small enough that the
+/// About how many bytes of text one piece holds: the matches of a piece are laid over it and
+/// its output is written before the next piece is read. Small enough that the
 /// upper-cased copy stays in the cache and that reading a piece takes less time than a terminal
 /// takes to draw the output written before it (see TOutStream::DefaultBufferSize), so that the
 /// search and the output overlap.
