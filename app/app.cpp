@@ -175,6 +175,9 @@ void TApp::PerformMainAction() {
 void TApp::SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
                        const TTextColorsArray& rules) {
   engine.CaseSensitive = false;
+  // On a terminal the text's own control sequences are not text: they stay whole and its
+  // colours come back after each highlight.
+  engine.FollowControlSequences = Orx::Console::InterpretsControlSequences();
   for (const TTextColorsRec& rule : rules)
     engine.AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
 }

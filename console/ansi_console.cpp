@@ -24,6 +24,17 @@ bool TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr, TSidesSet sides
   return true;
 }
 
+void TAnsiConsole::SetTextColors(std::string_view sequences) {
+  if (sequences != TextColors)
+    TextColors = sequences;
+}
+
+bool TAnsiConsole::GivesWayToDefault() const {
+  constexpr std::int8_t Default = TTerminalColors::TerminalDefault;
+  return (Wanted.Fg == Default && InForce.Fg != Default) ||
+         (Wanted.Bg == Default && InForce.Bg != Default);
+}
+
 void TAnsiConsole::WritePendingColors() {
   if (Wanted == InForce || Out == nullptr)
     return;
@@ -31,7 +42,16 @@ void TAnsiConsole::WritePendingColors() {
   char sequence[MaxSgrLength];
   // The stream may hand on what it holds before taking the sequence: that ends in the old
   // colours, so they count as in force until the sequence is in.
-  Out->WriteWhole({sequence, FormatSgrTransition(InForce, Wanted, sequence)});
+  if (TextColors.empty() || !GivesWayToDefault()) {
+    Out->WriteWhole({sequence, FormatSgrTransition(InForce, Wanted, sequence)});
+  } else {
+    // A side's default is the text's own colour here, and only a reset ends ours without
+    // naming a colour: the reset, the text's colours, then ours that stay.
+    std::string change(sequence, FormatSgrTransition(InForce, TTerminalColors{}, sequence));
+    change += TextColors;
+    change.append(sequence, FormatSgrTransition(TTerminalColors{}, Wanted, sequence));
+    Out->WriteWhole(change);
+  }
   InForce = Wanted;
 }
 

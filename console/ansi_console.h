@@ -5,6 +5,7 @@
 // differ from those in force: the bytes written depend only on the colours of the text.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/ansi_sgr.h"
@@ -27,6 +28,10 @@ public:
   /// Records the colours wanted; nothing is written until text follows or the stream flushes.
   bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) override;
   void WritePendingColors() override;
+  bool InterpretsControlSequences() override { return true; }
+  /// Kept for the next change of colours that gives way to a default: that change is then a
+  /// reset, these sequences and the colours wanted.
+  void SetTextColors(std::string_view sequences) override;
   /// Terminals have no output code page: it reads as one fixed value and setting it succeeds.
   std::uint32_t GetOutputCodePage() override { return 65001; }
   bool SetOutputCodePage(std::uint32_t) override { return true; }
@@ -44,11 +49,14 @@ private:
   /// ends in the colours in force at that moment.
   void WriteAll(std::string_view bytes) override;
   void Unbind();
+  /// True when going from InForce to Wanted puts a side back to the terminal's default.
+  bool GivesWayToDefault() const;
 
   TOutStream* Out = nullptr;
   TByteSink* Terminal = nullptr;
   TTerminalColors InForce;
   TTerminalColors Wanted;
+  std::string TextColors;
   bool Colored = false;
 };
 

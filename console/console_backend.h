@@ -3,6 +3,7 @@
 // platform. Abstract so that tests can run the logic against a fake console that records calls.
 
 #include <cstdint>
+#include <string_view>
 
 namespace Orx {
 class TOutStream;
@@ -36,6 +37,14 @@ public:
   virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
   /// Puts a colour change that SetTextAttribute left pending in front of the text to come.
   virtual void WritePendingColors() = 0;
+  /// True when the console acts on the control sequences in the text it is given (a
+  /// terminal); the Windows console shows their bytes as characters.
+  virtual bool InterpretsControlSequences() = 0;
+  /// The colour sequences (SGR) by which the text written so far sets its own colours, empty
+  /// when it is in the defaults. Where the program's colours give way to a default, the console
+  /// writes them again, so that the text goes on in its own colours. Only for a console that
+  /// interprets control sequences; the others ignore it.
+  virtual void SetTextColors(std::string_view sequences) = 0;
   /// True when handle is a character device (a console or terminal, not a pipe or file).
   virtual bool IsCharacterDevice(THandle handle) = 0;
   virtual std::uint32_t GetOutputCodePage() = 0;

@@ -47,6 +47,9 @@ public:
 
   // Every change is made at once, by SetTextAttribute.
   void WritePendingColors() override {}
+  /// The Windows console shows the bytes of control sequences; the text keeps none to follow.
+  bool InterpretsControlSequences() override { return false; }
+  void SetTextColors(std::string_view) override {}
 
   bool IsCharacterDevice(THandle handle) override {
     return ::GetFileType(ToWin32(handle)) == FILE_TYPE_CHAR;

@@ -90,6 +90,15 @@ void ResetColors() {
   State.CurrentTextAttr = State.DefaultTextAttr;
 }
 
+bool InterpretsControlSequences() {
+  return State.IsConsoleOutput && Backend != nullptr && Backend->InterpretsControlSequences();
+}
+
+void SetTextColors(std::string_view sequences) {
+  if (State.IsConsoleOutput && Backend != nullptr)
+    Backend->SetTextColors(sequences);
+}
+
 bool IsStdInRedirected() {
   return State.IsConsoleOutput && Backend != nullptr &&
          !Backend->IsCharacterDevice(State.StdInHandle);

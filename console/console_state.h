@@ -42,6 +42,12 @@ void SetFgColor(TColor color);
 void SetBgColor(TColor color);
 /// Returns the console to the colours it had at start-up.
 void ResetColors();
+/// True when standard output is a console that acts on the control sequences in the text (a
+/// terminal): they are not text there.
+bool InterpretsControlSequences();
+/// Hands the console the colour sequences by which the text written so far sets its own
+/// colours; see TConsoleBackend::SetTextColors.
+void SetTextColors(std::string_view sequences);
 /// True when standard output is a console and standard input is a pipe or file.
 bool IsStdInRedirected();
 /// Puts the saved output code page back; true when the console ends up with it.

@@ -9,27 +9,37 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
+/// Writes bytes of the text. With colours, the console learns the colours that the text sets
+/// itself as they go by, before any colour change that follows them.
+void WriteTextBytes(std::string_view bytes, TTextColorFollower* colors) {
+  Console::Write(bytes);
+  if (colors != nullptr && colors->Follow(bytes))
+    SetTextColors(colors->Sequences());
+}
+
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
-void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
+void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor,
+                       TTextColorFollower* colors) {
   ResetColors();
   if (fgColor != NoColor)
     SetFgColor(fgColor);
   if (bgColor != NoColor)
     SetBgColor(bgColor);
-  Console::Write(text);
+  WriteTextBytes(text, colors);
 }
 
 /// Writes one segment in its colours, starting from the start-up colours.
-void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
+void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor,
+                  TTextColorFollower* colors) {
   if (text == Strings::LineBreak) {
     // A bare line end goes out in the start-up colours, so that a background colour does not
     // run on to the edge of the console.
     ResetColors();
-    Console::WriteLineEnd();
+    WriteTextBytes(text, colors);
     return;
   }
-  WriteSegmentStart(text, fgColor, bgColor);
+  WriteSegmentStart(text, fgColor, bgColor, colors);
 }
 
 /// Keeps the runs as segments of their own text.
@@ -53,21 +63,23 @@ private:
 /// not on the parts.
 class TSegmentWriter final : public TRunSink {
 public:
-  explicit TSegmentWriter(std::string_view text) : Text(text) {}
+  TSegmentWriter(std::string_view text, TTextColorFollower* colors)
+      : Text(text), Colors(colors) {}
 
   void Run(std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
            TRunPart part) override {
     const std::string_view bytes = Text.substr(offset, length);
     if (part == TRunPart::Whole)
-      WriteSegment(bytes, fgColor, bgColor);
+      WriteSegment(bytes, fgColor, bgColor, Colors);
     else if (part == TRunPart::First)
-      WriteSegmentStart(bytes, fgColor, bgColor);
+      WriteSegmentStart(bytes, fgColor, bgColor, Colors);
     else
-      Console::Write(bytes);
+      WriteTextBytes(bytes, Colors);
   }
 
 private:
   std::string_view Text;
+  TTextColorFollower* Colors;
 };
 
 } // namespace
@@ -86,6 +98,10 @@ void TConColorParser::Clear() {
   HighlightedTexts_.clear();
   Plan_.reset();
   Segments_.clear();
+  SearchedSequences_.Reset();
+  if (!WrittenColors_.Sequences().empty())
+    SetTextColors({}); // the console would bring back the colours of a text that is gone
+  WrittenColors_.Reset();
 }
 
 void TConColorParser::SetText(std::string text) { Text_ = std::move(text); }
@@ -114,9 +130,18 @@ TSearchPlan& TConColorParser::Plan() const {
   return *Plan_;
 }
 
+TControlSequenceScanner* TConColorParser::SearchedSequences() const {
+  return FollowControlSequences ? &SearchedSequences_ : nullptr;
+}
+
+TTextColorFollower* TConColorParser::WrittenColors() const {
+  return FollowControlSequences ? &WrittenColors_ : nullptr;
+}
+
 void TConColorParser::Parse() {
   TSegmentCollector collector(Text_, Segments_);
-  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), false, collector);
+  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), false, collector,
+                      SearchedSequences());
 }
 
 void TConColorParser::WriteText() const {
@@ -124,14 +149,15 @@ void TConColorParser::WriteText() const {
   // Windows console flushes the stream before it changes attributes, a terminal gets them
   // in-band), so one flush at the end, after the final reset, is enough.
   for (const TConParTextRec& segment : Segments_)
-    WriteSegment(segment.Text, segment.FgColor, segment.BgColor);
+    WriteSegment(segment.Text, segment.FgColor, segment.BgColor, WrittenColors());
   ResetColors();
   Console::Flush();
 }
 
 void TConColorParser::ParseAndWriteText() const {
-  TSegmentWriter writer(Text_);
-  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), true, writer);
+  TSegmentWriter writer(Text_, WrittenColors());
+  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), true, writer,
+                      SearchedSequences());
   ResetColors();
   Console::Flush();
 }

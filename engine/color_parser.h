@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/color_spec.h"
+#include "engine/control_sequences.h"
 
 namespace Orx::Console::ColorParser {
 
@@ -39,8 +40,9 @@ public:
   TConColorParser(const TConColorParser&) = delete;
   TConColorParser& operator=(const TConColorParser&) = delete;
 
-  /// Empties text, items and segments and sets the default colours to NoColor; CaseSensitive
-  /// keeps its value.
+  /// Empties text, items and segments, forgets the control sequences and colours of the texts
+  /// before and sets the default colours to NoColor; CaseSensitive and FollowControlSequences
+  /// keep their values.
   void Clear();
 
   const std::string& Text() const { return Text_; }
@@ -74,15 +76,26 @@ public:
   /// Colours of text that no item covers.
   TColor DefaultFgColor = NoColor;
   TColor DefaultBgColor = NoColor;
+  /// True when the text goes to a terminal, which acts on the control sequences in it: no item
+  /// matches inside one, and where a highlight ends the text goes on in the colours it set
+  /// itself. Each text is then read as the continuation of the one before (streamed input),
+  /// up to Clear. False: every byte is text, as on the Windows console.
+  bool FollowControlSequences = false;
 
 private:
   /// The search for the current items and case rule, built when it is first needed.
   TSearchPlan& Plan() const;
+  /// What follows the text's control sequences, when FollowControlSequences; else nullptr.
+  TControlSequenceScanner* SearchedSequences() const;
+  TTextColorFollower* WrittenColors() const;
 
   TConParTextArray HighlightedTexts_;
   std::string Text_;
   TConParTextArray Segments_;
   mutable std::unique_ptr<TSearchPlan> Plan_;
+  /// Where the search and the writing are in the text's control sequences, from text to text.
+  mutable TControlSequenceScanner SearchedSequences_;
+  mutable TTextColorFollower WrittenColors_;
 };
 
 } // namespace Orx::Console::ColorParser

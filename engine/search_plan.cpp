@@ -75,12 +75,13 @@ TSearchPlan::TSearchPlan(const TConParTextArray& items, bool caseSensitive)
 }
 
 void TSearchPlan::ScanSegments(std::string_view text, TColorCode defaultCode, bool sendOpenRuns,
-                               TRunSink& sink) {
+                               TRunSink& sink, TControlSequenceScanner* sequences) {
   TColorOverlay overlay(defaultCode, ItemCodes);
   NextFree.assign(ItemCodes.size(), 0);
   Scanned = 0;
   ExactState = Exact.Start();
   FoldedState = Folded.Start();
+  Sequences = sequences;
   // Matches that start before end may reach past it by the longest search text.
   const auto lookAhead = [&](std::size_t end) {
     return Longest == 0 ? end : std::min(text.size(), end + Longest - 1);
@@ -112,6 +113,33 @@ void TSearchPlan::FindMatchesUpTo(std::string_view text, std::size_t end,
                                   TColorOverlay& overlay) {
   if (end <= Scanned || Longest == 0)
     return;
+  if (Sequences != nullptr)
+    ScanAroundSequences(text, end, overlay);
+  else
+    ScanText(text, end, overlay);
+}
+
+void TSearchPlan::ScanAroundSequences(std::string_view text, std::size_t end,
+                                      TColorOverlay& overlay) {
+  while (Scanned < end) {
+    const std::string_view rest = text.substr(Scanned, end - Scanned);
+    if (Sequences->Inside()) {
+      Scanned += Sequences->ReadSequence(rest);
+      continue;
+    }
+    const std::size_t textLength = TControlSequenceScanner::TextLength(rest);
+    if (textLength > 0)
+      ScanText(text, Scanned + textLength, overlay);
+    if (textLength < rest.size()) {
+      // A sequence begins: the search starts afresh after it.
+      ExactState = Exact.Start();
+      FoldedState = Folded.Start();
+      Scanned += Sequences->ReadSequence(rest.substr(textLength));
+    }
+  }
+}
+
+void TSearchPlan::ScanText(std::string_view text, std::size_t end, TColorOverlay& overlay) {
   // An item's occurrences come in order of their ends, and so of their starts: it keeps each
   // one that starts at or after the end of its last kept one.
   const auto take = [&](std::size_t base) {

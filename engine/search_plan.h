@@ -12,6 +12,7 @@
 
 #include "engine/color_parser.h"
 #include "engine/color_overlay.h"
+#include "engine/control_sequences.h"
 #include "engine/match_automaton.h"
 
 namespace Orx::Console::ColorParser {
@@ -30,13 +31,22 @@ public:
   /// after its previous match. With sendOpenRuns, the segment still open at the end of each
   /// piece is handed over in parts as it grows (see TRunPart), so that a writer keeps writing
   /// through a long stretch of one colour; otherwise every segment comes whole.
+  ///
+  /// With sequences, the text's control sequences are read with it, going on from the texts
+  /// before: no match holds a byte of one, as the items are searched in the text between them.
   void ScanSegments(std::string_view text, TColorCode defaultCode, bool sendOpenRuns,
-                    TRunSink& sink);
+                    TRunSink& sink, TControlSequenceScanner* sequences = nullptr);
 
 private:
   /// Finds the matches that end before end and lays them over the text; the upper-cased copy
   /// holds the bytes from UpperStart on.
   void FindMatchesUpTo(std::string_view text, std::size_t end, TColorOverlay& overlay);
+  /// The same for the bytes from Scanned to end, all of them text: the search goes on from the
+  /// bytes before them.
+  void ScanText(std::string_view text, std::size_t end, TColorOverlay& overlay);
+  /// Reads the control sequences and the text between them from Scanned to end; a match
+  /// starts after the last sequence before it.
+  void ScanAroundSequences(std::string_view text, std::size_t end, TColorOverlay& overlay);
 
   bool CaseSensitive;
   std::vector<TColorCode> ItemCodes;
@@ -47,6 +57,7 @@ private:
   std::size_t Scanned = 0; ///< the text is read up to here
   TMatchAutomaton::TState ExactState = 0;
   TMatchAutomaton::TState FoldedState = 0;
+  TControlSequenceScanner* Sequences = nullptr;
   std::vector<std::size_t> NextFree; ///< per item, where its next match may start
   std::string Upper;
   std::size_t UpperStart = 0;

@@ -86,19 +86,20 @@ TEST(GmkHostileBytes, PassThroughUnchanged) {
        {"-t", "\xe9t\xe9"},
        "\xc9T\xc9 \xe9T\xe9 \xe9t\xe9\n",
        "\xc9T\xc9 " + Highlighted("\xe9T\xe9") + " " + Highlighted("\xe9t\xe9") + "\r\n"},
-      // Colour sequences in the text are text: they reach the terminal as they came.
+      // The text's control sequences reach the terminal as they came: after a highlight the
+      // text's own colours are put back, and nothing matches inside a sequence.
       {"ESC bytes and colour sequences",
        {"-t", "red"},
        esc + "\n",
-       "\x1b[31m" + Highlighted("red") + "\x1b[0m and \x1b]0;title\x07 \x1b\r\n"},
+       "\x1b[31m" + Highlighted("red") + "\x1b[31m\x1b[0m and \x1b]0;title\x07 \x1b\r\n"},
       {"a colour sequence searched for",
        {"-t", "\x1b[0m"},
        esc + "\n",
-       "\x1b[31mred" + Highlighted("\x1b[0m") + " and \x1b]0;title\x07 \x1b\r\n"},
+       esc + "\r\n"},
       {"ESC bytes in a free text value",
        {"\x1b[1mbold\x1b[0m", "-t", "bold"},
        "",
-       "\x1b[1m" + Highlighted("bold") + "\x1b[0m"},
+       "\x1b[1m" + Highlighted("bold") + "\x1b[1m\x1b[0m"},
   };
   for (const Case& c : cases) {
     const TRunResult r = Gmk(c.Args, c.Input);

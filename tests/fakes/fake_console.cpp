@@ -44,6 +44,13 @@ bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSe
   return true;
 }
 
+void TFakeConsole::SetTextColors(std::string_view sequences) {
+  std::string shown;
+  for (const char ch : sequences)
+    shown += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
+  Calls.push_back("SetTextColors(" + shown + ")");
+}
+
 bool TFakeConsole::IsCharacterDevice(THandle handle) {
   Calls.push_back("IsCharacterDevice(" + std::to_string(handle) + ")");
   return InputIsCharacterDevice;

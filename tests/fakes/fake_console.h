@@ -25,6 +25,8 @@ public:
   std::uint32_t CodePage = 437;
   bool SetCodePageSucceeds = true;
   bool SetCodePageTakesEffect = true;
+  /// Like a Windows console by default: control sequences are text.
+  bool InterpretsSequences = false;
 
   /// Every call, in order: "GetStdHandle(Output)", "SetTextAttribute(11,{1C})", ...
   std::vector<std::string> Calls;
@@ -38,6 +40,9 @@ public:
                         Console::TSidesSet sides) override;
   /// The fake, like a Windows console, changes its colours at once.
   void WritePendingColors() override {}
+  bool InterpretsControlSequences() override { return InterpretsSequences; }
+  /// Records "SetTextColors(...)" with the sequences spelled out (ESC as "ESC").
+  void SetTextColors(std::string_view sequences) override;
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;
