@@ -89,7 +89,7 @@ TConColorParser::TConColorParser() {
   Clear();
 }
 
-TConColorParser::~TConColorParser() = default;
+TConColorParser::~TConColorParser() { ForgetWrittenColors(); }
 
 void TConColorParser::Clear() {
   Text_.clear();
@@ -99,8 +99,13 @@ void TConColorParser::Clear() {
   Plan_.reset();
   Segments_.clear();
   SearchedSequences_.Reset();
+  ForgetWrittenColors();
+}
+
+void TConColorParser::ForgetWrittenColors() {
+  // Else the console would bring back the colours of a text that is gone.
   if (!WrittenColors_.Sequences().empty())
-    SetTextColors({}); // the console would bring back the colours of a text that is gone
+    SetTextColors({});
   WrittenColors_.Reset();
 }
 

@@ -88,6 +88,7 @@ private:
   /// What follows the text's control sequences, when FollowControlSequences; else nullptr.
   TControlSequenceScanner* SearchedSequences() const;
   TTextColorFollower* WrittenColors() const;
+  void ForgetWrittenColors();
 
   TConParTextArray HighlightedTexts_;
   std::string Text_;
