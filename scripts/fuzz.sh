@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-60}"
 targets=(fuzz_color_spec fuzz_color_markup fuzz_cmdline fuzz_options_usage fuzz_engine
-         fuzz_in_stream)
+         fuzz_coloured_text fuzz_in_stream)
 build=build/fuzz
 
 have_libfuzzer() {
