@@ -5,9 +5,11 @@
 # top; a call or macro beyond POSIX then fails to compile. scripts/check-posix-prelude.h keeps
 # libstdc++ compiling under these macros. Fails too when the strict mode did not take (a source
 # that defines _GNU_SOURCE itself) or when a source uses the prelude's two names.
-# Uses g++, and clang++ as well where it is installed; objects go to a temporary folder.
+# Uses g++, and clang++ as well where it can be installed; objects go to a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/install-deps.sh clang || true
 
 strict=(-U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -include scripts/check-posix-prelude.h)
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I.)
@@ -22,7 +24,7 @@ compilers=(g++)
 if command -v clang++ >/dev/null 2>&1; then
   compilers+=(clang++)
 else
-  echo "check-posix: clang++ not installed, checking with g++ only"
+  echo "check-posix: no clang++ here, checking with g++ only"
 fi
 
 out="$(mktemp -d)"
