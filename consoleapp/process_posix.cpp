@@ -79,11 +79,11 @@ void RedirectToNullDevice() {
     ::close(null);
 }
 
-// POSIX.1-2008 has no POSIX_SPAWN_SETSID, and neither have OpenBSD, macOS before 10.15, FreeBSD
-// before 13.1 or glibc without _GNU_SOURCE: the child makes its own session between fork and
-// exec. The program has one thread, so the child may call what fork leaves unsafe elsewhere.
-// Signals stay blocked until its streams lead to /dev/null: a handler of ours that ran in the
-// child before that would write a colour reset into our terminal.
+// POSIX_SPAWN_SETSID is newer than POSIX.1-2008: older BSD and macOS releases lack it, and glibc
+// hides it without _GNU_SOURCE. Then the child makes its own session between fork and exec. The
+// program has one thread, so the child may call what fork leaves unsafe elsewhere. Signals stay
+// blocked until its streams lead to /dev/null: a handler of ours that ran in the child before
+// that would write a colour reset into our terminal.
 void StartInOwnSession(char* const argv[]) {
   sigset_t all, saved;
   ::sigfillset(&all);
