@@ -13,6 +13,7 @@ bash scripts/install-deps.sh clang || true
 
 strict=(-U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -include scripts/check-posix-prelude.h)
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I.)
+extended='__USE_GNU|__USE_MISC|__USE_XOPEN_EXTENDED|_GNU_SOURCE|_DEFAULT_SOURCE'
 
 mapfile -t sources < <(git ls-files '*_posix.cpp' | grep -Ev '^(tests|bench|fuzz)/')
 if [ ${#sources[@]} -eq 0 ]; then
@@ -41,8 +42,7 @@ fi
 for cxx in "${compilers[@]}"; do
   for source in "${sources[@]}"; do
     # glibc's markers of what it declares: none of them may be on in strict mode.
-    if "$cxx" "${flags[@]}" "${strict[@]}" -E -dM "$source" |
-        grep -E '^#define (__USE_GNU|__USE_MISC|__USE_XOPEN_EXTENDED|_GNU_SOURCE|_DEFAULT_SOURCE)\b'; then
+    if "$cxx" "${flags[@]}" "${strict[@]}" -E -dM "$source" | grep -E "^#define ($extended)\b"; then
       echo "check-posix: $source ($cxx) is not compiled in strict POSIX mode" >&2
       failed=1
       continue
