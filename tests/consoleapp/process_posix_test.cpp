@@ -114,7 +114,8 @@ TEST(ConsoleAppProcess, PlatformPlaceholdersNameTheBuildPlatform) {
 
 // A temporary folder with a stand-in "xdg-open" first on PATH. The stand-in waits until the test
 // has created "go" (so a GoToUrl that waited for its helper would show up as "go=missing"),
-// then writes where its standard streams lead and every argument it received to "args".
+// then writes where its standard streams lead, whether it leads a session of its own (so that our
+// terminal's hang-up cannot reach it) and every argument it received to "args".
 class TOpenUrlTest : public ::testing::Test {
 protected:
   TOpenUrlTest() {
@@ -145,6 +146,14 @@ protected:
                              "in=$(readlink /proc/$$/fd/0)\n"
                              "out=$(readlink /proc/$$/fd/1)\n"
                              "err=$(readlink /proc/$$/fd/2)\n"
+                             // Field 6 of /proc/PID/stat, 4 after the name in parentheses.
+                             "session_of() {\n"
+                             "  read -r stat < /proc/$1/stat\n"
+                             "  set -- ${stat##*) }\n"
+                             "  echo \"$4\"\n"
+                             "}\n"
+                             "if [ \"$(session_of $$)\" = $$ ]; then session=own; "
+                             "else session=\"$(session_of $$)\"; fi\n"
                              "n=0\n"
                              "while [ ! -e \"$dir/go\" ] && [ $n -lt 200 ]; do\n"
                              "  sleep 0.05; n=$((n + 1))\n"
@@ -152,6 +161,7 @@ protected:
                              "{\n"
                              "  if [ -e \"$dir/go\" ]; then echo go=seen; else echo go=missing; fi\n"
                              "  echo \"in=$in out=$out err=$err\"\n"
+                             "  echo \"session=$session\"\n"
                              "  echo \"count=$#\"\n"
                              "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
                              "} > \"$dir/args.tmp\"\n"
@@ -180,7 +190,7 @@ protected:
   }
 
   static std::string ExpectedReport(const std::vector<std::string>& arguments) {
-    std::string report = "go=seen\nin=/dev/null out=/dev/null err=/dev/null\n";
+    std::string report = "go=seen\nin=/dev/null out=/dev/null err=/dev/null\nsession=own\n";
     report += "count=" + std::to_string(arguments.size()) + "\n";
     for (const std::string& argument : arguments)
       report += "[" + argument + "]\n";
