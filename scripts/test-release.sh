@@ -4,10 +4,11 @@
 #   build/release-static/packages/glowmark-<version>-linux-x86_64-static.tar.gz  (gmk linked -static)
 #   build/release-arm64/packages/glowmark_<version>_arm64.deb                    (cross-built)
 #   build/release-windows/packages/glowmark-<version>-windows-x86_64.zip         (cross-built, MinGW-w64)
-# The static gmk runs with an empty environment, and in a bare root that holds nothing but it when
-# chroot is allowed (as root, or through an unprivileged user namespace); the .deb is checked with
-# lintian and its Depends against the libraries the binary needs; gmk.exe runs under wine when wine
-# is installed. Installs the cross compilers and the tools with apt-get when missing (apt-get
+# The static gmk links without warnings, opens no library or locale file (strace), and runs with
+# an empty environment and in a bare root that holds nothing but it when chroot is allowed (as
+# root, or through an unprivileged user namespace); the .deb is checked with lintian and its
+# Depends against the libraries the binary needs; gmk.exe imports only system DLLs and runs under
+# wine when wine is installed. Installs the cross compilers and the tools with apt-get when missing (apt-get
 # update first; sudo only when not root). Prints how long each phase took; exits non-zero when a
 # check fails.
 set -euo pipefail
@@ -33,7 +34,7 @@ trap cleanup EXIT
 
 echo "=== release: tools"
 bash scripts/install-deps.sh g++-aarch64-linux-gnu g++-mingw-w64-x86-64-posix dpkg-dev lintian \
-  file unzip
+  file unzip strace
 phase_done "installing"
 
 # Configures a release build without tests in the folder, with the extra cmake arguments, builds
@@ -116,6 +117,28 @@ check_runs() {
   cp "$work/highlight.out" "$work/$prefix.highlight"
 }
 
+# The files the static gmk opens while it highlights piped input on a terminal. A static glibc
+# loads NSS and gconv modules, and locale files, at run time when asked for them, and the link
+# warns only about some; any of them here is a dependency on the machine's own libraries.
+check_static_opens() {
+  local strace_program
+  if ! strace_program=$(command -v strace) || ! strace -o /dev/null true 2>/dev/null; then
+    echo "files opened: not traced (strace is missing or may not trace here)"
+    return 0
+  fi
+  local command
+  printf -v command '%q ' env -i "$strace_program" -qq -e trace=open,openat,execve \
+    -o "$work/strace.log" "$1"
+  on_terminal "$work/traced.out" "printf 'piped error line\\n' | $command-t error" ||
+    fail "gmk -t error under strace exited with $?"
+  sed -n 's/^\(open\|openat\|execve\)(\(AT_FDCWD, \)\{0,1\}"\([^"]*\)".*/\3/p' \
+    "$work/strace.log" | LC_ALL=C sort -u >"$work/opened.list"
+  echo "files opened: $(tr '\n' ' ' <"$work/opened.list")"
+  if grep -E '\.so($|\.)|gconv|locale|nss|/etc/passwd' "$work/opened.list"; then
+    fail "the static gmk opens the files above: it depends on the machine's libraries or locales"
+  fi
+}
+
 # A way to enter a folder as the root: chroot as root, or inside a user namespace of one's own.
 # Prints the command words, one a line; prints nothing when neither is possible here.
 root_changer() {
@@ -164,6 +187,7 @@ else
   [[ $description == *"ELF 64-bit LSB"*"x86-64"* ]] || fail "bin/gmk is not an x86-64 executable"
   [[ $description == *"statically linked"* ]] || fail "bin/gmk is not statically linked"
   check_runs "empty environment" static env -i "$static_gmk"
+  check_static_opens "$static_gmk"
 
   mapfile -t changer < <(root_changer)
   if ((${#changer[@]} == 0)); then
@@ -264,6 +288,13 @@ else
   description=$(file -b "$zip_root/gmk.exe")
   echo "gmk.exe: $description"
   [[ $description == "PE32+ executable (console) x86-64"* ]] || fail "gmk.exe is not a PE32+ x86-64 console program"
+  # The folder holds gmk.exe alone: every DLL it imports must be one of the system's, none of
+  # MinGW's runtime (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll).
+  dlls=$(x86_64-w64-mingw32-objdump -p "$zip_root/gmk.exe" | sed -n 's/^\s*DLL Name: //p')
+  echo "gmk.exe imports: $(tr '\n' ' ' <<<"$dlls")"
+  if [[ -z $dlls ]] || grep -Ei '^lib|pthread|gcc|stdc' <<<"$dlls"; then
+    fail "gmk.exe imports no DLL, or a DLL of MinGW's runtime that the .zip does not hold"
+  fi
   if command -v wine >/dev/null 2>&1; then
     export WINEPREFIX=$root/$windows_dir/wineprefix WINEDEBUG=-all
     code=0
