@@ -8,9 +8,9 @@
 # an empty environment and in a bare root that holds nothing but it when chroot is allowed (as
 # root, or through an unprivileged user namespace); the .deb is checked with lintian and its
 # Depends against the libraries the binary needs; gmk.exe imports only system DLLs and runs under
-# wine when wine is installed. Installs the cross compilers and the tools with apt-get when missing (apt-get
-# update first; sudo only when not root). Prints how long each phase took; exits non-zero when a
-# check fails.
+# wine when wine is installed. Installs the cross compilers and the tools with apt-get when
+# missing (apt-get update first; sudo only when not root). Prints how long each phase took; exits
+# non-zero when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
