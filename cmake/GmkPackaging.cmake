@@ -13,8 +13,14 @@ set(GMK_PACKAGE_MAINTAINER "${GMK_AUTHOR} <glowmark@example.org>"
     CACHE STRING "Maintainer of the .deb (name and mail address)")
 set(GMK_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/${GMK_PACKAGE_NAME}")
 
-install(TARGETS gmk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${GMK_DOC_DIR})
+if(WIN32)
+  # A Windows folder holds the program and its texts side by side: unzip it and run gmk.exe.
+  install(TARGETS gmk RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+else()
+  install(TARGETS gmk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${GMK_DOC_DIR})
+endif()
 
 if(UNIX)
   set(gmk_pkg_dir ${PROJECT_BINARY_DIR}/packaging)
@@ -86,8 +92,26 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_GENERATOR "ZIP")
+elseif(GMK_STATIC)
+  # A static binary is for machines whose own packages it does not use: a .deb of it would be
+  # a Debian package that ignores Debian's libraries.
+  set(CPACK_GENERATOR "TGZ")
 else()
   set(CPACK_GENERATOR "TGZ;DEB")
+endif()
+
+# Release archives say what they hold: glowmark-<version>-<os>-<arch>[-static]. The native Linux
+# build keeps CPack's own name, glowmark-<version>-Linux, which its package test looks for.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" gmk_arch)
+if(gmk_arch MATCHES "^(amd64|x64)$")
+  set(gmk_arch x86_64)
+endif()
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" gmk_os)
+if(WIN32 OR GMK_STATIC OR CMAKE_CROSSCOMPILING)
+  set(CPACK_PACKAGE_FILE_NAME "${GMK_PACKAGE_NAME}-${PROJECT_VERSION}-${gmk_os}-${gmk_arch}")
+  if(GMK_STATIC)
+    string(APPEND CPACK_PACKAGE_FILE_NAME "-static")
+  endif()
 endif()
 
 # .deb: glowmark_<version>_<arch>.deb. The version has no Debian revision: the package is built
@@ -115,7 +139,9 @@ Warning and Success.")
 # Dependencies are what the binary really links against, as dpkg-shlibdeps (package dpkg-dev)
 # computes them; without it the list is stated by hand for a dynamically linked C++ program.
 find_program(GMK_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(GMK_DPKG_SHLIBDEPS)
+if(UNIX AND CMAKE_CROSSCOMPILING)
+  include(GmkCrossDebian)
+elseif(GMK_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
