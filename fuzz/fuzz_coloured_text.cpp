@@ -20,6 +20,7 @@
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "engine/control_sequences.h"
+#include "fuzz/describe_items.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fakes/engine_model.h"
 #include "tests/fakes/fake_console.h"
@@ -32,6 +33,7 @@ using Orx::Console::NoColor;
 using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
 using Orx::Console::ColorParser::TControlSequenceScanner;
+using Orx::Fuzz::Describe;
 using Orx::Fuzz::Escaped;
 using TItem = Orx::Testing::TModelItem;
 using TSegment = Orx::Testing::TModelSegment;
@@ -92,14 +94,6 @@ char UnusedControl(const std::vector<TItem>& items) {
       return ch;
   }
   return 0;
-}
-
-std::string Describe(const std::string& text, const std::vector<TItem>& items) {
-  std::string result = "text \"" + Escaped(text) + "\"";
-  for (const TItem& item : items)
-    result += "\n  item \"" + Escaped(item.Text) + "\" " + std::to_string(item.Fg) + "," +
-              std::to_string(item.Bg) + " case " + std::to_string(item.CaseMode);
-  return result;
 }
 
 void AddItems(TConColorParser& engine, const std::vector<TItem>& items) {

@@ -17,6 +17,7 @@
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "fuzz/console_replay.h"
+#include "fuzz/describe_items.h"
 #include "fuzz/fuzz_check.h"
 #include "support/std_out.h"
 #include "tests/fakes/engine_model.h"
@@ -28,6 +29,7 @@ using Orx::Console::NoColor;
 using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
 using Orx::Console::ColorParser::TConParTextRec;
+using Orx::Fuzz::Describe;
 using Orx::Fuzz::Escaped;
 using Orx::Testing::ModelSegments;
 using TItem = Orx::Testing::TModelItem;
@@ -77,14 +79,6 @@ void AddManyItems(std::uint32_t seed, const std::string& text, std::vector<TItem
     item.CaseMode = static_cast<std::uint32_t>(below(4));
     items.push_back(std::move(item));
   }
-}
-
-std::string Describe(const std::string& text, const std::vector<TItem>& items) {
-  std::string result = "text \"" + Escaped(text) + "\"";
-  for (const TItem& item : items)
-    result += "\n  item \"" + Escaped(item.Text) + "\" " + std::to_string(item.Fg) + "," +
-              std::to_string(item.Bg) + " case " + std::to_string(item.CaseMode);
-  return result;
 }
 
 std::string Describe(const std::vector<TConParTextRec>& segments) {
