@@ -111,6 +111,12 @@ const TCase Cases[] = {
      "\x1b[32mthe \x1b]0;my title\x07title bar\x1b[0m\n",
      "the {title} bar\r\n",
      {DefaultRule}},
+    {"an APC string swallows a candidate, CAN cancels a CSI before one",
+     {"-t", "Error"},
+     "\x1b[31mred \x1b_apc Error\x1b\\Error \x1b[1\x18"
+     "Error\x1b[0m\n",
+     "red {Error} {Error}\r\n",
+     {DefaultRule}},
     {"ESC at the very end of the input, no line end",
      {"-t", "end"},
      "the end\x1b",
@@ -269,6 +275,33 @@ TEST(GmkColouredInput, ASequenceSplitBetweenTwoLinesGoesOnInTheSecond) {
   ExpectTheInputsOwnCellsAndSequences(c, gmk.Output());
   // The whole text in one piece is read alike.
   EXPECT_EQ(Printable(Gmk(c.Args, c.Input).Output), Printable(gmk.Output()));
+}
+
+// The checks above, each shown to reject the fault it is there for, where the others may not.
+TEST(ScreenChecks, RejectTheFaultEachIsThereFor) {
+  struct Case {
+    const char* Name;
+    std::string Input;
+    std::string Output;
+    bool TextWrong, SequencesWrong, OdditiesWrong;
+  };
+  const Case cases[] = {
+      {"only an SGR added", "a\x1b[Kb", "a\x1b[1mb\x1b[0m\x1b[K", false, false, false},
+      {"a sequence dropped", "a\x1b[Kb", "ab", false, true, true},
+      {"a sequence turned into another", "a\x1b[Kb", "a\x1b[Jb", false, true, true},
+      {"a sequence added that is no SGR", "ab", "a\x1b[Kb", false, true, true},
+      {"two sequences swapped", "\x1b[31mx\x1b[Ky", "\x1b[Kx\x1b[31my", false, true, false},
+      {"a string ended otherwise", "\x1b]0;t\x07x", "\x1b]0;t\x1b\\x", false, true, true},
+      {"an SGR written into a sequence in progress", "x\x1b[3", "x\x1b[3\x1b[0m", false, true,
+       true},
+      {"the text altered", "ab", "a b", true, false, false},
+  };
+  for (const Case& c : cases) {
+    const TTerminalModel input = ScreenOf(c.Input), output = ScreenOf(c.Output);
+    EXPECT_EQ(!TextAltered(input, output).empty(), c.TextWrong) << c.Name;
+    EXPECT_EQ(!SequencesAltered(input, output).empty(), c.SequencesWrong) << c.Name;
+    EXPECT_EQ(!OdditiesAdded(input, output).empty(), c.OdditiesWrong) << c.Name;
+  }
 }
 
 } // namespace
