@@ -6,8 +6,8 @@
 // run, and the checks hold wherever it stands.
 
 #include "tests/fakes/process_runner.h"
-#include "tests/fakes/terminal_job.h"
 #include "tests/fakes/temp_file.h"
+#include "tests/fakes/terminal_job.h"
 #include "tests/fakes/terminal_model.h"
 
 #include <csignal>
@@ -26,8 +26,10 @@ namespace {
 using Orx::Testing::Describe;
 using Orx::Testing::FirstDifferentCell;
 using Orx::Testing::Printable;
+using Orx::Testing::TCell;
 using Orx::Testing::TCellColors;
 using Orx::Testing::TJobEnd;
+using Orx::Testing::TSeenSequence;
 using Orx::Testing::TTermColor;
 using Orx::Testing::TTerminalJob;
 using Orx::Testing::TTerminalModel;
@@ -319,6 +321,93 @@ TEST(TerminalModel, ColoursEachCellByTheSgrCodesInForce) {
   }
 }
 
+// The cells as runs of equal colours: "ab: fg default, bg default | c: fg index 196, ...".
+std::string DescribedRuns(const TTerminalModel& screen) {
+  std::string shown;
+  for (std::size_t i = 0; i < screen.CellCount(); ++i) {
+    const TCell cell = screen.Cell(i);
+    if (i == 0 || cell.Colors != screen.Cell(i - 1).Colors)
+      shown += (i == 0 ? "" : " | ") + Describe(cell.Colors) + ": ";
+    shown += Printable(std::string_view(&cell.Byte, 1));
+  }
+  return shown;
+}
+
+TEST(TerminalModel, KeepsExtendedColoursAndAttributesInTheCells) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Runs;
+  };
+  const Case cases[] = {
+      {"256 colours on both sides", "\x1b[38;5;196;48;5;4mab", "fg index 196, bg index 4: ab"},
+      {"true colour, then the side's default", "\x1b[38;2;1;2;255mx\x1b[39;48;2;0;0;0my",
+       "fg rgb 1,2,255, bg default: x | fg default, bg rgb 0,0,0: y"},
+      {"a 256-colour index below 16 is not the palette entry", "\x1b[38;5;1ma\x1b[31mb",
+       "fg index 1, bg default: a | fg palette 1, bg default: b"},
+      {"codes after an extended colour", "\x1b[38;5;2;1;41mx", "fg index 2, bg palette 1, bold: x"},
+      {"each attribute", "\x1b[1ma\x1b[2mb\x1b[0;3;4mc\x1b[0;5md\x1b[0;6;7;8;9me",
+       "fg default, bg default, bold: a | fg default, bg default, bold dim: b | "
+       "fg default, bg default, italic underline: c | fg default, bg default, blink: d | "
+       "fg default, bg default, blink reverse hidden strike: e"},
+      {"22 clears bold and dim, 21 bold alone", "\x1b[1;2;4ma\x1b[22mb\x1b[1;2;21mc",
+       "fg default, bg default, bold dim underline: a | fg default, bg default, underline: b | "
+       "fg default, bg default, dim underline: c"},
+      {"the other offs", "\x1b[3;4;5;7;8;9;31ma\x1b[23;24;25;27;28;29mb",
+       "fg palette 1, bg default, italic underline blink reverse hidden strike: a | "
+       "fg palette 1, bg default: b"},
+      {"SGR 0 and the empty SGR clear the attributes", "\x1b[1;4;31ma\x1b[mb\x1b[7mc\x1b[0md",
+       "fg palette 1, bg default, bold underline: a | fg default, bg default: b | "
+       "fg default, bg default, reverse: c | fg default, bg default: d"},
+      {"an OSC 8 hyperlink ended by ST, and one by BEL",
+       "\x1b]8;;http://x/Error\x1b\\E\x1b]8;;\x07.", "fg default, bg default: E."},
+      {"the other strings",
+       "a\x1bPq#0\x1b\\b\x1bXsos\x07"
+       "c\x1b^pm\x1b\\d\x1b_apc\x07"
+       "e",
+       "fg default, bg default: abcde"},
+      {"a string swallows control bytes", "\x1b]0;a\r\nb\x07x", "fg default, bg default: x"},
+      {"an ESC in a string that is no ST begins a new sequence", "\x1b]0;t\x1b[31mx",
+       "fg palette 1, bg default: x"},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel screen;
+    screen.Feed(c.Bytes);
+    EXPECT_EQ(DescribedRuns(screen), c.Runs) << c.Name;
+    EXPECT_FALSE(screen.InsideSequence()) << c.Name;
+  }
+}
+
+TEST(TerminalModel, RecordsEachSequenceAsItEnded) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::vector<TSeenSequence> Sequences;
+  };
+  const Case cases[] = {
+      {"SGR and other CSI",
+       "a\x1b[1;31mb\x1b[Kc\x1b[?25l",
+       {{"\x1b[1;31m", true}, {"\x1b[K", false}, {"\x1b[?25l", false}}},
+      {"a control byte inside is acted on, not recorded", "\x1b[3\n1m", {{"\x1b[31m", true}}},
+      {"strings with their terminators",
+       "\x1b]8;;u\x1b\\\x1b]0;t\x07",
+       {{"\x1b]8;;u\x1b\\", false}, {"\x1b]0;t\x07", false}}},
+      {"cut short by a new ESC, in a CSI and in a string",
+       "\x1b[31\x1b]0;t\x1b[m",
+       {{"\x1b[31", false}, {"\x1b]0;t", false}, {"\x1b[m", true}}},
+      {"cancelled by CAN", "\x1b[31\x18x", {{"\x1b[31", false}}},
+      {"an escape sequence with an intermediate", "\x1b(Bx", {{"\x1b(B", false}}},
+      {"a lone ESC before text", "\x1bxy", {{"\x1bx", false}}},
+      {"the one in progress is not yet among them", "\x1b[0m\x1b[3", {{"\x1b[0m", true}}},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel screen;
+    screen.Feed(c.Bytes);
+    EXPECT_EQ(screen.Sequences(), c.Sequences) << c.Name;
+    EXPECT_EQ(screen.SequenceCount(), c.Sequences.size()) << c.Name;
+  }
+}
+
 TEST(TerminalModel, NotesWhatGmkNeverMeansToWrite) {
   struct Case {
     const char* Name;
@@ -327,8 +416,8 @@ TEST(TerminalModel, NotesWhatGmkNeverMeansToWrite) {
     std::string Text;
   };
   const Case cases[] = {
-      {"an SGR code it does not know", "a\x1b[1;31mb", "byte 1: ESC[1;31m: SGR code 1 is not known",
-       "ab"},
+      {"an SGR code it does not know", "a\x1b[1;60mb",
+       "byte 1: ESC[1;60m: SGR code 60 is not known", "ab"},
       {"a control sequence other than SGR", "\x1b[2Jx", "byte 0: ESC[2J is not SGR", "x"},
       {"a private SGR", "\x1b[?31mx", "byte 0: ESC[?31m is not SGR", "x"},
       {"an intermediate byte", "\x1b[31 mx", "byte 0: ESC[31 m is not SGR", "x"},
@@ -341,6 +430,15 @@ TEST(TerminalModel, NotesWhatGmkNeverMeansToWrite) {
       {"a sub-parameter", "\x1b[38:5:1mx",
        "byte 0: ESC[38:5:1m: parameter \"38:5:1\" is not a number", "x"},
       {"a control byte inside", "\x1b[3\n1mx", "byte 0: control byte \\x0a inside ESC[3", "\nx"},
+      {"an OSC string", "\x1b]0;title\x07x", "byte 0: ESC]0;title\\x07 is a string, ended by BEL",
+       "x"},
+      {"a string cut short by an ESC that is no ST", "\x1b_a\x1b[mx",
+       "byte 0: ESC_a is a string, cut short by ESC", "x"},
+      {"an extended colour without its values", "\x1b[38;5mx",
+       "byte 0: ESC[38;5m: SGR code 38 without a 256-colour index or a true colour after it", "x"},
+      {"a 256-colour index out of range", "\x1b[48;5;256mx",
+       "byte 0: ESC[48;5;256m: SGR code 48 without a 256-colour index or a true colour after it",
+       "x"},
   };
   for (const Case& c : cases) {
     TTerminalModel screen;
@@ -364,7 +462,8 @@ TEST(TerminalModel, KnowsWhenItStandsInsideASequence) {
 
 TEST(TerminalModel, TakesBytesInAnyPiecesAlike) {
   const std::string bytes =
-      "ab\x1b[93;41mcd\x1b[0m\r\n\x1b[97;101mErr\x1b[92;40mOK\x1b[0m \x1b[2J\x1b[9\x1b[m.";
+      "ab\x1b[93;41mcd\x1b[0m\r\n\x1b[97;101mErr\x1b[92;40mOK\x1b[0m \x1b[2J\x1b[9\x1b[m."
+      "\x1b]8;;u\x1b\\L\x1b]8;;\x07\x1b[38;2;1;2;3;1mB\x1b]0;\x1b[4mU";
   TTerminalModel whole;
   whole.Feed(bytes);
   for (std::size_t piece = 1; piece <= 3; ++piece) {
@@ -374,6 +473,7 @@ TEST(TerminalModel, TakesBytesInAnyPiecesAlike) {
     EXPECT_EQ(FirstDifferentCell(pieces, whole), std::nullopt) << "pieces of " << piece;
     EXPECT_EQ(pieces.Oddities(), whole.Oddities()) << "pieces of " << piece;
     EXPECT_EQ(pieces.SequenceBytes(), whole.SequenceBytes()) << "pieces of " << piece;
+    EXPECT_EQ(pieces.Sequences(), whole.Sequences()) << "pieces of " << piece;
   }
 }
 

@@ -8,6 +8,7 @@ namespace Orx::Testing {
 namespace {
 
 constexpr unsigned char Esc = 0x1b;
+constexpr unsigned char Bel = 0x07;
 constexpr unsigned char Can = 0x18;
 constexpr unsigned char Sub = 0x1a;
 constexpr unsigned char Del = 0x7f;
@@ -26,6 +27,25 @@ bool IsIntermediateByte(unsigned char byte) {
 bool IsFinalByte(unsigned char byte) {
   return byte >= 0x40 && byte <= 0x7e;
 }
+/// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM), ESC _ (APC): a string follows.
+bool StartsString(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
+}
+
+struct TAttributeName {
+  std::uint16_t Bit;
+  const char* Name;
+};
+constexpr TAttributeName AttributeNames[] = {
+    {Bold, "bold"},   {Dim, "dim"},         {Italic, "italic"}, {Underline, "underline"},
+    {Blink, "blink"}, {Reverse, "reverse"}, {Hidden, "hidden"}, {Strike, "strike"},
+};
+
+// SGR 1-9 set these, 21-29 clear them; 0 where a code means nothing.
+constexpr std::uint16_t SetByCode[10] = {0,     Bold,  Dim,     Italic, Underline,
+                                         Blink, Blink, Reverse, Hidden, Strike};
+constexpr std::uint16_t ClearedByCode[10] = {0,     Bold, Bold | Dim, Italic, Underline,
+                                             Blink, 0,    Reverse,    Hidden, Strike};
 
 std::string Hex(unsigned char byte) {
   static const char digits[] = "0123456789abcdef";
@@ -47,13 +67,31 @@ std::optional<int> SgrNumber(std::string_view field) {
 } // namespace
 
 std::string Describe(TTermColor color) {
-  if (color.Kind == TTermColor::TKind::Default)
+  switch (color.Kind) {
+  case TTermColor::TKind::Default:
     return "default";
-  return "palette " + std::to_string(color.Value);
+  case TTermColor::TKind::Palette:
+    return "palette " + std::to_string(color.Value);
+  case TTermColor::TKind::Indexed:
+    return "index " + std::to_string(color.Value);
+  case TTermColor::TKind::Rgb:
+    return "rgb " + std::to_string(color.Value >> 16) + "," +
+           std::to_string((color.Value >> 8) & 0xff) + "," + std::to_string(color.Value & 0xff);
+  }
+  return "kind " + std::to_string(static_cast<int>(color.Kind));
 }
 
 std::string Describe(TCellColors colors) {
-  return "fg " + Describe(colors.Fg) + ", bg " + Describe(colors.Bg);
+  std::string shown = "fg " + Describe(colors.Fg) + ", bg " + Describe(colors.Bg);
+  const char* separator = ", ";
+  for (const TAttributeName& attribute : AttributeNames) {
+    if ((colors.Attributes & attribute.Bit) != 0) {
+      shown += separator;
+      shown += attribute.Name;
+      separator = " ";
+    }
+  }
+  return shown;
 }
 
 std::string Printable(std::string_view bytes) {
@@ -100,25 +138,76 @@ void TTerminalModel::FeedGround(std::string_view bytes, std::size_t& at) {
 void TTerminalModel::StartSequence() {
   State = TState::Escape;
   Sequence.assign(1, static_cast<char>(Esc));
+  Recorded.assign(1, static_cast<char>(Esc));
   SequenceStart = Fed;
+}
+
+void TTerminalModel::EndSequence(bool sgr) {
+  ++SequenceCount_;
+  if (Sequences_.size() < MaxKeptSequences)
+    Sequences_.push_back({Recorded, sgr});
+  State = TState::Ground;
+}
+
+void TTerminalModel::TakeIntoSequence(unsigned char byte) {
+  if (Sequence.size() < MaxShownSequenceBytes)
+    Sequence += static_cast<char>(byte);
+  if (Recorded.size() < MaxKeptSequenceBytes)
+    Recorded += static_cast<char>(byte);
 }
 
 void TTerminalModel::FeedSequenceByte(char ch) {
   const auto byte = static_cast<unsigned char>(ch);
+  if (State == TState::String || State == TState::StringEscape) {
+    OnStringByte(byte);
+    return;
+  }
   if (OnControlInSequence(byte))
     return;
-  if (Sequence.size() < MaxShownSequenceBytes)
-    Sequence += ch;
+  TakeIntoSequence(byte);
   if (State == TState::Escape || State == TState::EscapeIntermediate)
     OnEscapeByte(byte);
   else
     OnCsiByte(byte);
 }
 
+void TTerminalModel::OnStringByte(unsigned char byte) {
+  if (State == TState::StringEscape) {
+    if (byte == '\\') {
+      TakeIntoSequence(Esc);
+      TakeIntoSequence(byte);
+      EndString("ended by ST");
+      return;
+    }
+    // Not ST: the string ends, and its ESC begins a new sequence that this byte goes on.
+    EndString("cut short by ESC");
+    StartSequence();
+    FeedSequenceByte(static_cast<char>(byte));
+    return;
+  }
+  if (byte == Esc) {
+    State = TState::StringEscape;
+  } else if (byte == Bel) {
+    TakeIntoSequence(byte);
+    EndString("ended by BEL");
+  } else if (byte == Can || byte == Sub) {
+    EndString(("cancelled by " + Hex(byte)).c_str());
+  } else {
+    // Control bytes too are swallowed by a string, never acted on.
+    TakeIntoSequence(byte);
+  }
+}
+
+void TTerminalModel::EndString(const char* how) {
+  NoteOddity(Printable(Sequence) + " is a string, " + how);
+  EndSequence();
+}
+
 bool TTerminalModel::OnControlInSequence(unsigned char byte) {
   if (byte == Esc) {
     // As in real terminals, a new ESC abandons the sequence in progress and begins another.
     NoteOddity(Printable(Sequence) + " cut short by ESC");
+    EndSequence();
     StartSequence();
     return true;
   }
@@ -145,6 +234,8 @@ void TTerminalModel::OnEscapeByte(unsigned char byte) {
     State = TState::CsiParameters;
     Parameters.clear();
     Intermediates.clear();
+  } else if (State == TState::Escape && StartsString(byte)) {
+    State = TState::String;
   } else if (IsIntermediateByte(byte)) {
     State = TState::EscapeIntermediate;
   } else if (byte >= 0x30 && byte <= 0x7e) {
@@ -158,9 +249,7 @@ void TTerminalModel::OnEscapeByte(unsigned char byte) {
 
 void TTerminalModel::OnCsiByte(unsigned char byte) {
   if (IsFinalByte(byte)) {
-    if (State != TState::CsiIgnore)
-      DispatchCsi(byte);
-    EndSequence();
+    EndSequence(State != TState::CsiIgnore && DispatchCsi(byte));
   } else if (State == TState::CsiIgnore) {
     // Skipped up to its final byte, as terminals do.
   } else if (IsParameterByte(byte) && State == TState::CsiParameters) {
@@ -181,13 +270,15 @@ void TTerminalModel::OnCsiByte(unsigned char byte) {
   }
 }
 
-void TTerminalModel::DispatchCsi(unsigned char final) {
+bool TTerminalModel::DispatchCsi(unsigned char final) {
   const bool privateMarker =
       !Parameters.empty() && std::string_view("<=>?").find(Parameters[0]) != std::string::npos;
-  if (final == 'm' && Intermediates.empty() && !privateMarker)
+  if (final == 'm' && Intermediates.empty() && !privateMarker) {
     ApplySgr();
-  else
-    NoteOddity(Printable(Sequence) + " is not SGR");
+    return true;
+  }
+  NoteOddity(Printable(Sequence) + " is not SGR");
+  return false;
 }
 
 void TTerminalModel::ApplySgr() {
@@ -217,6 +308,12 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
   };
   if (code == 0)
     InForce = {};
+  else if (code == 38)
+    return ApplyExtendedColor(index, InForce.Fg);
+  else if (code == 48)
+    return ApplyExtendedColor(index, InForce.Bg);
+  else if (ApplyAttributeCode(code))
+    return 1;
   else if (code >= 30 && code <= 37)
     InForce.Fg = palette(code, 30);
   else if (code >= 90 && code <= 97)
@@ -232,6 +329,40 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
   else
     NoteOddity(Printable(Sequence) + ": SGR code " + std::to_string(code) + " is not known");
   return 1;
+}
+
+bool TTerminalModel::ApplyAttributeCode(int code) {
+  if (code >= 1 && code <= 9)
+    InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes | SetByCode[code]);
+  else if (code >= 21 && code <= 29 && ClearedByCode[code - 20] != 0)
+    InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes & ~ClearedByCode[code - 20]);
+  else
+    return false;
+  return true;
+}
+
+std::size_t TTerminalModel::ApplyExtendedColor(std::size_t index, TTermColor& side) {
+  const std::size_t left = Codes.size() - index - 1;
+  const auto component = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(Codes[index + at]);
+  };
+  const auto fits = [&](std::size_t from, std::size_t count) {
+    for (std::size_t at = from; at < from + count; ++at)
+      if (Codes[index + at] > 255)
+        return false;
+    return true;
+  };
+  if (left >= 2 && Codes[index + 1] == 5 && fits(2, 1)) {
+    side = TTermColor::Indexed(component(2));
+    return 3;
+  }
+  if (left >= 4 && Codes[index + 1] == 2 && fits(2, 3)) {
+    side = TTermColor::Rgb(component(2), component(3), component(4));
+    return 5;
+  }
+  NoteOddity(Printable(Sequence) + ": SGR code " + std::to_string(Codes[index]) +
+             " without a 256-colour index or a true colour after it");
+  return left + 1; // nothing after it can be told apart from its broken colour
 }
 
 void TTerminalModel::AppendText(std::string_view bytes) {

@@ -1,9 +1,11 @@
 #pragma once
 // What a terminal makes of the bytes it receives, as far as text and colours go: every byte
-// outside a control sequence becomes a cell with the colours in force when it arrived, SGR
-// sequences change those colours, and whatever else a terminal would act on (an unknown SGR
-// code, another control sequence, a sequence cut short) is noted as odd. Plain C++ without a
-// test framework, so that benchmarks and fuzz targets can use it as well as tests.
+// outside a control sequence becomes a cell with the colours and attributes in force when it
+// arrived, SGR sequences change those, and whatever else a terminal would act on (an unknown SGR
+// code, another control sequence, an OSC or other string, a sequence cut short) is noted as
+// odd. The sequences themselves are recorded, so that a test can see that they went through
+// unchanged. Plain C++ without a test framework, so that benchmarks and fuzz targets can use it
+// as well as tests; nothing of the product's, as it is the oracle for the product.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +16,49 @@
 
 namespace Orx::Testing {
 
-/// The colour of one side of a cell: the terminal's default, or an entry of its palette (0-7
-/// for SGR 30-37 and 40-47, 8-15 for the bright ones).
+/// The colour of one side of a cell: the terminal's default, an entry of its palette (0-7 for
+/// SGR 30-37 and 40-47, 8-15 for the bright ones), an entry of the 256 colours (38;5;n) or a
+/// true colour (38;2;r;g;b, Value 0xRRGGBB). A 256-colour index below 16 stays its own kind:
+/// the bytes that set it differ, and a test means the bytes.
 struct TTermColor {
-  enum class TKind : std::uint8_t { Default, Palette };
+  enum class TKind : std::uint8_t { Default, Palette, Indexed, Rgb };
   TKind Kind = TKind::Default;
   std::uint32_t Value = 0;
 
   static TTermColor Palette(std::uint32_t index) { return {TKind::Palette, index}; }
+  static TTermColor Indexed(std::uint32_t index) { return {TKind::Indexed, index}; }
+  static TTermColor Rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return {TKind::Rgb, (red << 16) | (green << 8) | blue};
+  }
   friend bool operator==(TTermColor, TTermColor) = default;
+};
+
+/// The SGR attributes, one bit each in TCellColors::Attributes. SGR 1-9 set them (5 and 6, slow
+/// and rapid blink, both Blink), 21-29 clear them (22 both Bold and Dim).
+enum TTermAttribute : std::uint16_t {
+  Bold = 1 << 0,
+  Dim = 1 << 1,
+  Italic = 1 << 2,
+  Underline = 1 << 3,
+  Blink = 1 << 4,
+  Reverse = 1 << 5,
+  Hidden = 1 << 6,
+  Strike = 1 << 7,
 };
 
 struct TCellColors {
   TTermColor Fg;
   TTermColor Bg;
+  std::uint16_t Attributes = 0; ///< TTermAttribute bits
   friend bool operator==(TCellColors, TCellColors) = default;
+};
+
+/// A control sequence as the terminal took it: its bytes from the ESC on, without the control
+/// bytes acted on inside it, up to its last byte or to what cut it short.
+struct TSeenSequence {
+  std::string Bytes;
+  bool Sgr = false; ///< an SGR sequence (ESC [ numbers m), whether or not its codes are known
+  friend bool operator==(const TSeenSequence&, const TSeenSequence&) = default;
 };
 
 struct TCell {
@@ -36,9 +66,9 @@ struct TCell {
   TCellColors Colors;
 };
 
-/// "default", "palette 11".
+/// "default", "palette 11", "index 196", "rgb 10,20,30".
 std::string Describe(TTermColor color);
-/// "fg palette 11, bg default".
+/// "fg palette 11, bg default", then the attributes: "fg default, bg index 4, bold underline".
 std::string Describe(TCellColors colors);
 /// The bytes with ESC and other control bytes spelled out, for messages.
 std::string Printable(std::string_view bytes);
@@ -47,6 +77,9 @@ class TTerminalModel {
 public:
   /// Only the first oddities are kept, so that a stream of garbage cannot fill the memory.
   static constexpr std::size_t MaxKeptOddities = 100;
+  /// Likewise for the sequences recorded, and the bytes kept of each.
+  static constexpr std::size_t MaxKeptSequences = 10000;
+  static constexpr std::size_t MaxKeptSequenceBytes = 4096;
 
   /// Takes the next bytes; a sequence may be split between two calls.
   void Feed(std::string_view bytes);
@@ -65,6 +98,11 @@ public:
   const std::vector<std::string>& Oddities() const { return Oddities_; }
   std::size_t OddityCount() const { return OddityCount_; }
 
+  /// The sequences that have ended so far, in order, the first MaxKeptSequences of them; the
+  /// one in progress is not among them.
+  const std::vector<TSeenSequence>& Sequences() const { return Sequences_; }
+  std::size_t SequenceCount() const { return SequenceCount_; }
+
   /// The first cell in which the two differ, in byte or colours; the shorter's cell count when
   /// one is a beginning of the other; nothing when they hold the same cells.
   friend std::optional<std::size_t> FirstDifferentCell(const TTerminalModel& a,
@@ -78,6 +116,8 @@ private:
     CsiParameters,      ///< ESC [ and parameter bytes
     CsiIntermediates,   ///< then intermediate bytes
     CsiIgnore,          ///< a malformed control sequence, skipped up to its final byte
+    String,             ///< ESC ] (OSC) or ESC P, X, ^, _ and a string up to BEL or ST
+    StringEscape,       ///< an ESC inside a string: ST (ESC \) or the start of a new sequence
   };
   /// Cells from Begin on have Colors, up to the next run; neighbours always differ in colours,
   /// so that equal cells mean equal runs.
@@ -90,15 +130,24 @@ private:
   void FeedSequenceByte(char byte);
   void OnEscapeByte(unsigned char byte);
   void OnCsiByte(unsigned char byte);
+  void OnStringByte(unsigned char byte);
+  /// A byte of the sequence in progress, for messages and for the record.
+  void TakeIntoSequence(unsigned char byte);
   /// A byte that every sequence state treats alike: ESC, CAN, SUB and the other C0 controls.
   /// Returns whether it was one of them.
   bool OnControlInSequence(unsigned char byte);
   void StartSequence();
-  void EndSequence() { State = TState::Ground; }
-  void DispatchCsi(unsigned char final);
+  void EndSequence(bool sgr = false);
+  void EndString(const char* how);
+  /// Acts on a complete CSI; returns whether it was SGR.
+  bool DispatchCsi(unsigned char final);
   void ApplySgr();
   /// Applies the code at Codes[index]; returns how many codes it took.
   std::size_t ApplySgrCode(std::size_t index);
+  /// 38 or 48 and what follows at Codes[index]: a 256-colour or a true colour. Returns how many
+  /// codes it took.
+  std::size_t ApplyExtendedColor(std::size_t index, TTermColor& side);
+  bool ApplyAttributeCode(int code);
   void AppendText(std::string_view bytes);
   void NoteOddity(const std::string& what);
 
@@ -106,7 +155,8 @@ private:
   std::vector<TColorRun> Runs;
   TCellColors InForce;
   TState State = TState::Ground;
-  std::string Sequence; ///< the bytes of the sequence in progress, from its ESC on
+  std::string Sequence; ///< the bytes of the sequence in progress, from its ESC on, for messages
+  std::string Recorded; ///< the same, as long as MaxKeptSequenceBytes allows
   std::string Parameters;
   std::string Intermediates;
   std::vector<int> Codes; ///< the SGR codes of the sequence at hand, kept to spare allocations
@@ -114,6 +164,8 @@ private:
   std::uint64_t SequenceStart = 0;
   std::vector<std::string> Oddities_;
   std::size_t OddityCount_ = 0;
+  std::vector<TSeenSequence> Sequences_;
+  std::size_t SequenceCount_ = 0;
 };
 
 std::optional<std::size_t> FirstDifferentCell(const TTerminalModel& a, const TTerminalModel& b);
