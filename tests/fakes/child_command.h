@@ -16,11 +16,9 @@ class TChildCommand {
 public:
   /// program with args (program name not included).
   TChildCommand(const std::string& program, const std::vector<std::string>& args);
+  // The argument vector points into the items.
   TChildCommand(const TChildCommand&) = delete;
   TChildCommand& operator=(const TChildCommand&) = delete;
-  // A moved vector keeps its elements where they are, so the pointers stay valid.
-  TChildCommand(TChildCommand&&) = default;
-  TChildCommand& operator=(TChildCommand&&) = default;
 
   /// The file to execute: the emulator, or the program itself.
   const char* Path() const { return Items.front().c_str(); }
