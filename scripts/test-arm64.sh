@@ -5,8 +5,8 @@
 # Installs the cross compiler, qemu-user and the GoogleTest sources when they are missing
 # (apt-get; sudo when not root).
 # GMK_LINUX_GMK may name the x86-64 gmk to compare with; by default the release preset's, which
-# is built when it is not there. The log generator and the pty runner come from the benchmarks
-# tree (build/benchmarks, as CI builds it), built when missing. GMK_JOBS caps the build's and the
+# is built (or brought up to date) first. The log generator and the pty runner come from the
+# benchmarks tree (build/benchmarks, configured as CI does when it is not there). GMK_JOBS caps the build's and the
 # tests' parallel jobs (default: every processor this script may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,18 +33,20 @@ ctest --preset arm64 -j "$jobs"
 phase_done "unit tests"
 
 echo "=== arm64: x86-64 gmk and the bench tools"
+# Built here even when they exist (nothing to do when they are up to date): bytes compared with
+# a stale x86-64 gmk would tell nothing about arm64.
 linux_gmk=${GMK_LINUX_GMK:-build/release/app/gmk}
-if [ ! -x "$linux_gmk" ]; then
-  cmake --preset release >/dev/null
+if [ -z "${GMK_LINUX_GMK:-}" ]; then
+  [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
   cmake --build --preset release --target gmk -j "$jobs"
 fi
 bench=build/benchmarks/bench
-if [ ! -x "$bench/gmk-gen-log" ] || [ ! -x "$bench/gmk-pty-run" ]; then
+if [ ! -f build/benchmarks/build.ninja ]; then
   bash scripts/install-deps.sh libbenchmark-dev
   cmake -S . -B build/benchmarks -G Ninja -DCMAKE_BUILD_TYPE=Release -DGMK_WARNINGS_AS_ERRORS=ON \
     -DGMK_BUILD_TESTS=OFF -DGMK_BUILD_BENCHMARKS=ON >/dev/null
-  cmake --build build/benchmarks --target gmk_gen_log gmk_pty_run -j "$jobs"
 fi
+cmake --build build/benchmarks --target gmk_gen_log gmk_pty_run -j "$jobs"
 phase_done "host tools"
 
 echo "=== arm64: gmk end to end against the x86-64 build"
