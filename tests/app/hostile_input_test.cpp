@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/app/gmk_run.h"
+#include "tests/fakes/child_command.h"
 #include "tests/fakes/process_runner.h"
 
 namespace {
@@ -29,6 +30,7 @@ using Orx::Testing::DefaultRule;
 using Orx::Testing::ErrorColors;
 using Orx::Testing::Gmk;
 using Orx::Testing::Reset;
+using Orx::Testing::TChildCommand;
 using Orx::Testing::TRunResult;
 using Orx::Testing::TStdinKind;
 using Orx::Testing::TStdoutKind;
@@ -364,14 +366,11 @@ private:
     for (const int fd : {input[0], input[1], out, null})
       if (fd > STDERR_FILENO)
         ::close(fd);
-    char program[] = GMK_EXE_PATH;
-    char option[] = "-t";
-    char value[] = "x";
-    char* argv[] = {program, option, value, nullptr};
-    ::execv(program, argv);
+    ::execv(Command.Path(), Command.Argv());
     _exit(127);
   }
 
+  const TChildCommand Command{GMK_EXE_PATH, {"-t", "x"}};
   int Master = -1;
   int Input = -1;
   pid_t Child = -1;

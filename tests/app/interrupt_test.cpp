@@ -5,6 +5,7 @@
 // fast the machine is; where exactly gmk stands when the signal arrives may differ from run to
 // run, and the checks hold wherever it stands.
 
+#include "tests/fakes/child_command.h"
 #include "tests/fakes/process_runner.h"
 #include "tests/fakes/temp_file.h"
 #include "tests/fakes/terminal_job.h"
@@ -187,6 +188,20 @@ std::string TerminalLeftBadly(const TTerminalModel& screen) {
   return problems;
 }
 
+// A cross build runs gmk under qemu-user, which reports a guest that a core-dumping signal
+// (SIGQUIT) ends with a line of its own on standard error, the terminal here, after all that gmk
+// wrote and before it ends itself by the same signal. That line is the emulator's, not gmk's.
+std::string WithoutEmulatorNotice(const std::string& output, int signal) {
+  if (Orx::Testing::TargetEmulator().empty())
+    return output;
+  const std::string notice = "qemu: uncaught target signal " + std::to_string(signal) + " (";
+  const std::size_t at = output.rfind(notice);
+  if (at == std::string::npos || !std::string_view(output).ends_with(") - core dumped\n") ||
+      output.find('\n', at) != output.size() - 1)
+    return output;
+  return output.substr(0, at);
+}
+
 // The bytes must be a beginning of the uninterrupted run, cut between two of gmk's writes, and
 // then the one reset when any colour had gone out.
 ::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
@@ -233,7 +248,8 @@ TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
             << Context(*c, signal, moment) << ": gmk ended first";
         job.Signal(signal);
         const TJobEnd end = job.Finish();
-        EXPECT_TRUE(EndedByTheSignal(*c, signal, moment, end, job.Output()));
+        EXPECT_TRUE(EndedByTheSignal(*c, signal, moment, end,
+                                     WithoutEmulatorNotice(job.Output(), signal)));
       }
     }
   }

@@ -12,11 +12,14 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "tests/fakes/child_command.h"
+
 namespace Orx::Testing {
 
 TInteractiveProcess::TInteractiveProcess(const std::string& program,
                                          const std::vector<std::string>& args) {
   std::signal(SIGPIPE, SIG_IGN);
+  const TChildCommand command(program, args);
   int inPipe[2];
   if (::pipe(inPipe) != 0)
     throw std::runtime_error("pipe failed");
@@ -31,14 +34,7 @@ TInteractiveProcess::TInteractiveProcess(const std::string& program,
     ::dup2(inPipe[0], STDIN_FILENO);
     ::close(inPipe[0]);
     ::close(inPipe[1]);
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    for (std::string& arg : copies)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(command.Path(), command.Argv());
     _exit(127);
   }
   ::close(inPipe[0]);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "tests/fakes/child_command.h"
 #include "tests/fakes/temp_file.h"
 
 extern char** environ;
@@ -35,20 +36,13 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
   return env;
 }
 
-[[noreturn]] void ExecChild(const TRunOptions& options, const std::vector<std::string>& env) {
-  std::vector<char*> argv;
-  std::string program = options.Program;
-  argv.push_back(program.data());
-  std::vector<std::string> args = options.Args;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
+[[noreturn]] void ExecChild(const TChildCommand& command, const std::vector<std::string>& env) {
   std::vector<std::string> envCopy = env;
   std::vector<char*> envp;
   for (std::string& entry : envCopy)
     envp.push_back(entry.data());
   envp.push_back(nullptr);
-  ::execve(program.c_str(), argv.data(), envp.data());
+  ::execve(command.Path(), command.Argv(), envp.data());
   _exit(127);
 }
 
@@ -120,6 +114,7 @@ TRunResult RunProgram(const TRunOptions& options) {
   // A child that exits without reading its input must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> env = ChildEnvironment(options.Env);
+  const TChildCommand command(options.Program, options.Args);
   std::optional<TTempFile> inputFile;
   if (options.Stdin == TStdinKind::File && options.InputPath.empty())
     inputFile.emplace(options.Input);
@@ -183,7 +178,7 @@ TRunResult RunProgram(const TRunOptions& options) {
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
       if (fd > STDERR_FILENO)
         ::close(fd);
-    ExecChild(options, env);
+    ExecChild(command, env);
   }
 
   for (int fd : {inPipe[0], outPipe[1], errPipe[1]})

@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/fakes/child_command.h"
+
 namespace Orx::Testing {
 namespace {
 
@@ -32,8 +34,7 @@ constexpr std::size_t NoLimit = std::numeric_limits<std::size_t>::max();
 // Everything the two child processes need, made before fork so that after it they only make
 // system calls.
 struct TLaunch {
-  std::string Program;
-  std::vector<char*> Argv;
+  TChildCommand Command;
   std::string InputPath;
   std::vector<int> IgnoredSignals;
   int Slave = -1;
@@ -69,7 +70,7 @@ void Report(int fd, int kind, int value) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(launch.Slave, STDOUT_FILENO);
     ::dup2(launch.Slave, STDERR_FILENO);
-    ::execv(launch.Program.c_str(), launch.Argv.data());
+    ::execv(launch.Command.Path(), launch.Command.Argv());
   }
   const int error = errno;
   while (::write(execFailure, &error, sizeof error) < 0 && errno == EINTR) {
@@ -147,12 +148,7 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
   }
   Reports = reports[0];
 
-  std::vector<std::string> argStorage = args;
-  TLaunch launch{program, {}, inputPath, ignoredSignals, slave, reports[1]};
-  launch.Argv.push_back(launch.Program.data());
-  for (std::string& arg : argStorage)
-    launch.Argv.push_back(arg.data());
-  launch.Argv.push_back(nullptr);
+  const TLaunch launch{TChildCommand(program, args), inputPath, ignoredSignals, slave, reports[1]};
 
   ShellPid = ::fork();
   if (ShellPid == 0) {
