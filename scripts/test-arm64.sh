@@ -130,6 +130,12 @@ utf8=$work/utf8.txt
 printf 'Grüße aus Köln, STRASSE und straße; ÆRØ ærø, Ελλάδα ελλάδα, café CAFÉ, 東京\n%s\n' \
   "ascii words long enough for whole blocks: abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOP" >"$utf8"
 printf 'bytes that are no UTF-8: \xff\xfe \xc3 \xe2\x82 caf\xc3\xa9 \x80\x7f end\n' >>"$utf8"
+# Input that brings its own colours, a hyperlink and sequences cut short.
+coloured=$work/coloured.txt
+printf 'x \e[31mred\e[0m 31 y\n\e[01;31m\e[Kerror:\e[m\e[K K\n\e[33mWARN the Error here\e[0m\n' \
+  >"$coloured"
+printf '\e]8;;http://e.com/Error\e\\Error\e]8;;\e\\ \e[38;5;196mErr\e[1mor\e[3\n1m Error\e\n' \
+  >>"$coloured"
 # The benchmarks' terms: fifty plain ones, and a sweep whose terms carry their own -s.
 watch_args=()
 while IFS= read -r term; do watch_args+=(-t "$term"); done < <("$bench/gmk-gen-log" --terms)
@@ -157,6 +163,7 @@ on_pty "$log" "${sweep_args[@]}"
 on_pty "$utf8" -t straße -t köln -t ελλάδα -t CAFÉ -t xyz
 on_pty "$utf8" -s 1 -t ÆRØ -s 0 -t é -t $'\xc3' -t $'\xff\xfe'
 on_pty /dev/null $'caf\xc3\xa9 \xff high bytes \x80' -t $'\xc3\xa9' -c red -t $'\x80'
+on_pty "$coloured" -l -t 31 -t K -c yellow -t or
 # Without a terminal the text is written plain, and piped input is not read.
 log_head=$(head -n 300 "$log")
 piped /dev/null "$log_head" -l -t user
