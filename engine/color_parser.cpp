@@ -135,18 +135,18 @@ TSearchPlan& TConColorParser::Plan() const {
   return *Plan_;
 }
 
-TControlSequenceScanner* TConColorParser::SearchedSequences() const {
-  return FollowControlSequences ? &SearchedSequences_ : nullptr;
-}
-
-TTextColorFollower* TConColorParser::WrittenColors() const {
-  return FollowControlSequences ? &WrittenColors_ : nullptr;
+bool TConColorParser::TextHoldsSequences() const {
+  // Most text has no ESC at all: then, with no sequence begun before it, every byte is text, and
+  // one look for an ESC spares the following of every piece written.
+  return FollowControlSequences &&
+         (SearchedSequences_.Inside() || WrittenColors_.Inside() ||
+          Text_.find('\x1b') != std::string::npos);
 }
 
 void TConColorParser::Parse() {
   TSegmentCollector collector(Text_, Segments_);
   Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), false, collector,
-                      SearchedSequences());
+                      TextHoldsSequences() ? &SearchedSequences_ : nullptr);
 }
 
 void TConColorParser::WriteText() const {
@@ -154,15 +154,17 @@ void TConColorParser::WriteText() const {
   // Windows console flushes the stream before it changes attributes, a terminal gets them
   // in-band), so one flush at the end, after the final reset, is enough.
   for (const TConParTextRec& segment : Segments_)
-    WriteSegment(segment.Text, segment.FgColor, segment.BgColor, WrittenColors());
+    WriteSegment(segment.Text, segment.FgColor, segment.BgColor,
+                 FollowControlSequences ? &WrittenColors_ : nullptr);
   ResetColors();
   Console::Flush();
 }
 
 void TConColorParser::ParseAndWriteText() const {
-  TSegmentWriter writer(Text_, WrittenColors());
+  const bool sequences = TextHoldsSequences();
+  TSegmentWriter writer(Text_, sequences ? &WrittenColors_ : nullptr);
   Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), true, writer,
-                      SearchedSequences());
+                      sequences ? &SearchedSequences_ : nullptr);
   ResetColors();
   Console::Flush();
 }

@@ -85,9 +85,9 @@ public:
 private:
   /// The search for the current items and case rule, built when it is first needed.
   TSearchPlan& Plan() const;
-  /// What follows the text's control sequences, when FollowControlSequences; else nullptr.
-  TControlSequenceScanner* SearchedSequences() const;
-  TTextColorFollower* WrittenColors() const;
+  /// True when FollowControlSequences and Text may hold a byte of a sequence. Kept segments
+  /// may come from texts before it, so their writing follows the sequences whatever this says.
+  bool TextHoldsSequences() const;
   void ForgetWrittenColors();
 
   TConParTextArray HighlightedTexts_;

@@ -88,6 +88,8 @@ public:
   /// Reads bytes; true when the text's colours changed in them.
   bool Follow(std::string_view bytes);
   const std::string& Sequences() const { return Colors.Sequences(); }
+  /// True when the bytes followed so far end inside a sequence.
+  bool Inside() const { return Scanner.Inside(); }
   void Reset();
 
 private:
