@@ -40,7 +40,11 @@ cmake --build --preset windows
 phase_done "cross-building"
 
 echo "=== Windows: unit tests under wine"
-ctest --preset windows -j "$(nproc)"
+# Now and then, on a busy machine, wine fails to start one test program: that test then fails
+# at once with no output at all (seen about once in five runs on two cores, a different test
+# each time, never again on its own). So a failed test gets up to two more runs; one that fails
+# on its merits fails all three.
+ctest --preset windows -j "$(nproc)" --repeat until-pass:3
 phase_done "unit tests"
 
 echo "=== Windows: gmk.exe end to end"
