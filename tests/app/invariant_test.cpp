@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,21 +280,29 @@ std::string CellsAltered(const Orx::Testing::TTerminalModel& input,
   return {};
 }
 
+/// gmk on a terminal with input, random free text values (into values) and random options.
+TRunOptions RandomRun(TRandomRun& random, std::string input, std::vector<std::string>& values) {
+  TRunOptions options;
+  options.Program = GMK_EXE_PATH;
+  options.Input = std::move(input);
+  options.Stdout = TStdoutKind::Terminal;
+  for (int i = random.Pick(0, 2); i > 0; --i)
+    values.push_back(random.PlainArgument(options.Input));
+  // The free values first: after an option without its value one would be taken as the value.
+  options.Args = values;
+  for (const std::string& option : random.Options(options.Input))
+    options.Args.push_back(option);
+  return options;
+}
+
 TEST(GmkInvariant, TheTextComesOutWhateverTheRules) {
   for (int run = 0; run < Runs; ++run) {
     TRandomRun random(static_cast<std::uint32_t>(run));
-    TRunOptions options;
-    options.Program = GMK_EXE_PATH;
-    options.Input = random.Text(run % 10 == 0 ? 20000 : 600);
-    options.Stdin = random.Pick(0, 3) == 0 ? TStdinKind::File : TStdinKind::Pipe;
-    options.Stdout = TStdoutKind::Terminal;
     std::vector<std::string> values;
-    for (int i = random.Pick(0, 2); i > 0; --i)
-      values.push_back(random.PlainArgument(options.Input));
-    // The free values first: after an option without its value one would be taken as the value.
-    options.Args = values;
-    for (const std::string& option : random.Options(options.Input))
-      options.Args.push_back(option);
+    std::string input = random.Text(run % 10 == 0 ? 20000 : 600);
+    const TStdinKind stdinKind = random.Pick(0, 3) == 0 ? TStdinKind::File : TStdinKind::Pipe;
+    TRunOptions options = RandomRun(random, std::move(input), values);
+    options.Stdin = stdinKind;
 
     const TRunResult r = RunProgram(options);
     const std::string expected = ExpectedText(options.Input, values);
@@ -317,16 +326,9 @@ TEST(GmkInvariant, TheTextsOwnSequencesComeOutUnchangedWhateverTheRules) {
   using Orx::Testing::ScreenOf;
   for (int run = 0; run < SequenceRuns; ++run) {
     TRandomRun random(static_cast<std::uint32_t>(1000000 + run));
-    TRunOptions options;
-    options.Program = GMK_EXE_PATH;
-    options.Input = random.TextWithSequences(run % 10 == 0 ? 20000 : 600);
-    options.Stdout = TStdoutKind::Terminal;
     std::vector<std::string> values;
-    for (int i = random.Pick(0, 2); i > 0; --i)
-      values.push_back(random.PlainArgument(options.Input));
-    options.Args = values;
-    for (const std::string& option : random.Options(options.Input))
-      options.Args.push_back(option);
+    const TRunOptions options =
+        RandomRun(random, random.TextWithSequences(run % 10 == 0 ? 20000 : 600), values);
 
     const TRunResult r = RunProgram(options);
     const std::string expected = ExpectedText(options.Input, values);
