@@ -1,7 +1,7 @@
 #include "app/option_rules.h"
 
 #include "app/program_options.h"
-#include "engine/color_parser.h"
+#include "engine/text_items.h"
 #include "support/strings.h"
 
 namespace GMK::App {

@@ -15,23 +15,11 @@
 
 #include "console/color_spec.h"
 #include "engine/control_sequences.h"
+#include "engine/text_items.h"
 
 namespace Orx::Console::ColorParser {
 
 class TSearchPlan;
-
-/// Case modes of a search item; any other value follows the engine's CaseSensitive.
-inline constexpr std::uint32_t CaseModeSensitive = 1;
-inline constexpr std::uint32_t CaseModeInsensitive = 2;
-
-/// A search item, or an output segment (CaseMode 0).
-struct TConParTextRec {
-  std::string Text;
-  TColor FgColor = NoColor;
-  TColor BgColor = NoColor;
-  std::uint32_t CaseMode = 0;
-};
-using TConParTextArray = std::vector<TConParTextRec>;
 
 class TConColorParser {
 public:

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/color_parser.h"
 #include "engine/color_overlay.h"
 #include "engine/control_sequences.h"
 #include "engine/match_automaton.h"
+#include "engine/text_items.h"
 
 namespace Orx::Console::ColorParser {
 

@@ -3,7 +3,7 @@
 #include "app/option_rules.h"
 #include "app/program_options.h"
 #include "cmdline/cmd_line_parser.h"
-#include "engine/color_parser.h"
+#include "engine/text_items.h"
 #include "tests/cmdline/fake_command_line_source.h"
 
 #include <gtest/gtest.h>
