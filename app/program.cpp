@@ -56,6 +56,8 @@ int CapturedOsError(const std::exception& e) {
 void ReportException(const std::exception& e) {
   // Writing the report may fail too (the output may be what broke); then it is dropped.
   try {
+    // Not glued to what the text left open, nor in its colours.
+    Orx::Console::EndText();
     Orx::Console::Write(ExceptionClassName(e) + ": " + e.what());
     Orx::Console::WriteLineEnd();
     if (const int code = CapturedOsError(e); code != 0) {
@@ -82,7 +84,8 @@ int RunProgram() {
     App->Run();
     if (App != nullptr)
       App->Done();
-    Orx::Console::Flush();
+    // The terminal as the text found it: a sequence the text left open closed, its colours reset.
+    Orx::Console::EndText();
   } catch (const std::exception& e) {
     // std::exception, not only our own base: an allocation failure on a huge input must end
     // in a report and exit code 1 as well, not in a crash.

@@ -73,7 +73,7 @@ public:
 /// Standard output into a counting sink through a terminal backend, for one benchmark.
 class TTerminalOutput {
 public:
-  TTerminalOutput() : Stream(Sink) { Orx::Console::StartConsole(Terminal, Stream); }
+  TTerminalOutput() : Stream(Sink), Terminal(Sink) { Orx::Console::StartConsole(Terminal, Stream); }
   ~TTerminalOutput() { Orx::Console::ResetConsoleModule(); }
   TCountingSink Sink;
   Orx::TOutStream Stream;

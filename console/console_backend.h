@@ -28,23 +28,25 @@ class TConsoleBackend {
 public:
   virtual ~TConsoleBackend() = default;
 
-  /// The stream the console's text goes to from now on; the backend puts its colours there too.
+  /// The stream of the program's standard output, where a console that does not write to a
+  /// terminal of its own puts its text.
   virtual void BindOutput(TOutStream& out) = 0;
   virtual THandle GetStdHandle(TStdStream stream) = 0;
   /// True when handle is a console screen buffer; attr receives its current attribute word.
   virtual bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) = 0;
   /// Sets the colours of the text that follows: at once, or with the next text or flush.
   virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
-  /// Puts a colour change that SetTextAttribute left pending in front of the text to come.
-  virtual void WritePendingColors() = 0;
+  /// Writes text to the console in the colours set last. Only while standard output is a
+  /// console.
+  virtual void Write(std::string_view text) = 0;
+  /// Hands everything written so far to the console, the colours set last included.
+  virtual void Flush() = 0;
+  /// The text is over: a console that acts on the text's control sequences closes a sequence
+  /// the text left open and returns to its default colours; the others have nothing to do.
+  virtual void EndText() = 0;
   /// True when the console acts on the control sequences in the text it is given (a
   /// terminal); the Windows console shows their bytes as characters.
   virtual bool InterpretsControlSequences() = 0;
-  /// The colour sequences (SGR) by which the text written so far sets its own colours, empty
-  /// when it is in the defaults. Where the program's colours give way to a default, the console
-  /// writes them again, so that the text goes on in its own colours. Only for a console that
-  /// interprets control sequences; the others ignore it.
-  virtual void SetTextColors(std::string_view sequences) = 0;
   /// True when handle is a character device (a console or terminal, not a pipe or file).
   virtual bool IsCharacterDevice(THandle handle) = 0;
   virtual std::uint32_t GetOutputCodePage() = 0;

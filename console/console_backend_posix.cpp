@@ -1,8 +1,8 @@
 // POSIX only: a terminal on standard output counts as a console; its colours are ANSI SGR
-// sequences in the output stream (TAnsiConsole).
+// sequences in the text the terminal writer hands it (TAnsiConsole).
 
 #include "console/ansi_console.h"
-#include "console/interrupt_guard_posix.h"
+#include "console/terminal_device_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +16,8 @@ constexpr std::uint16_t TerminalStartupAttr = 0x07;
 
 class TPosixConsole : public TAnsiConsole {
 public:
+  TPosixConsole() : TAnsiConsole(PosixTerminal(STDOUT_FILENO)) {}
+
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
     case TStdStream::Input:
@@ -43,14 +45,8 @@ public:
   }
 
   void GuardStartupColors(THandle handle, std::uint16_t) override {
-    InstallInterruptGuard(static_cast<int>(handle));
-  }
-
-protected:
-  void DeliverToTerminal(Orx::TByteSink& terminal, std::string_view bytes,
-                         TTerminalColors shownAfter, bool colored) override {
-    const TGuardedTerminalWrite write(shownAfter, colored);
-    terminal.WriteAll(bytes);
+    PosixTerminal(static_cast<int>(handle));
+    InstallInterruptGuard();
   }
 };
 

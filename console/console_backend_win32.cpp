@@ -45,11 +45,11 @@ public:
     return SetGuardedTextAttribute(ToWin32(handle), attr);
   }
 
-  // Every change is made at once, by SetTextAttribute.
-  void WritePendingColors() override {}
-  /// The Windows console shows the bytes of control sequences; the text keeps none to follow.
+  void Write(std::string_view text) override { Out->Write(text); }
+  void Flush() override { Out->Flush(); }
+  /// The Windows console shows the bytes of control sequences: the text cannot leave one open.
+  void EndText() override {}
   bool InterpretsControlSequences() override { return false; }
-  void SetTextColors(std::string_view) override {}
 
   bool IsCharacterDevice(THandle handle) override {
     return ::GetFileType(ToWin32(handle)) == FILE_TYPE_CHAR;

@@ -94,11 +94,6 @@ bool InterpretsControlSequences() {
   return State.IsConsoleOutput && Backend != nullptr && Backend->InterpretsControlSequences();
 }
 
-void SetTextColors(std::string_view sequences) {
-  if (State.IsConsoleOutput && Backend != nullptr)
-    Backend->SetTextColors(sequences);
-}
-
 bool IsStdInRedirected() {
   return State.IsConsoleOutput && Backend != nullptr &&
          !Backend->IsCharacterDevice(State.StdInHandle);
@@ -117,9 +112,10 @@ bool RestoreOutputCodePage() {
 void Write(std::string_view text) {
   if (text.empty())
     return;
-  if (Backend != nullptr)
-    Backend->WritePendingColors();
-  Output().Write(text);
+  if (State.IsConsoleOutput && Backend != nullptr)
+    Backend->Write(text);
+  else
+    Output().Write(text);
 }
 
 void WriteLineEnd() { Write(Strings::LineBreak); }
@@ -131,9 +127,15 @@ void WriteLine(std::string_view text) {
 }
 
 void Flush() {
-  if (Backend != nullptr)
-    Backend->WritePendingColors();
+  if (State.IsConsoleOutput && Backend != nullptr)
+    Backend->Flush();
   Output().Flush();
+}
+
+void EndText() {
+  if (State.IsConsoleOutput && Backend != nullptr)
+    Backend->EndText();
+  Flush();
 }
 
 const TConsoleState& ConsoleState() { return State; }

@@ -45,9 +45,6 @@ void ResetColors();
 /// True when standard output is a console that acts on the control sequences in the text (a
 /// terminal): they are not text there.
 bool InterpretsControlSequences();
-/// Hands the console the colour sequences by which the text written so far sets its own
-/// colours; see TConsoleBackend::SetTextColors.
-void SetTextColors(std::string_view sequences);
 /// True when standard output is a console and standard input is a pipe or file.
 bool IsStdInRedirected();
 /// Puts the saved output code page back; true when the console ends up with it.
@@ -60,6 +57,10 @@ void Write(std::string_view text);
 void WriteLineEnd();
 /// Hands everything written so far to the console, the colours set last included.
 void Flush();
+/// The text is over: on a terminal, a control sequence the text left open is closed and the
+/// terminal returns to its default colours when any colour is in force; then everything is
+/// handed over. Nothing more is written when nothing is open or coloured.
+void EndText();
 /// Writes text as it stands, with no colour markup, then a line end, and flushes.
 void WriteLine(std::string_view text);
 

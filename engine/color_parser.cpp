@@ -9,37 +9,27 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
-/// Writes bytes of the text. With colours, the console learns the colours that the text sets
-/// itself as they go by, before any colour change that follows them.
-void WriteTextBytes(std::string_view bytes, TTextColorFollower* colors) {
-  Console::Write(bytes);
-  if (colors != nullptr && colors->Follow(bytes))
-    SetTextColors(colors->Sequences());
-}
-
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
-void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor,
-                       TTextColorFollower* colors) {
+void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
   ResetColors();
   if (fgColor != NoColor)
     SetFgColor(fgColor);
   if (bgColor != NoColor)
     SetBgColor(bgColor);
-  WriteTextBytes(text, colors);
+  Console::Write(text);
 }
 
 /// Writes one segment in its colours, starting from the start-up colours.
-void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor,
-                  TTextColorFollower* colors) {
+void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
   if (text == Strings::LineBreak) {
     // A bare line end goes out in the start-up colours, so that a background colour does not
     // run on to the edge of the console.
     ResetColors();
-    WriteTextBytes(text, colors);
+    Console::Write(text);
     return;
   }
-  WriteSegmentStart(text, fgColor, bgColor, colors);
+  WriteSegmentStart(text, fgColor, bgColor);
 }
 
 /// Keeps the runs as segments of their own text.
@@ -63,23 +53,21 @@ private:
 /// not on the parts.
 class TSegmentWriter final : public TRunSink {
 public:
-  TSegmentWriter(std::string_view text, TTextColorFollower* colors)
-      : Text(text), Colors(colors) {}
+  explicit TSegmentWriter(std::string_view text) : Text(text) {}
 
   void Run(std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
            TRunPart part) override {
     const std::string_view bytes = Text.substr(offset, length);
     if (part == TRunPart::Whole)
-      WriteSegment(bytes, fgColor, bgColor, Colors);
+      WriteSegment(bytes, fgColor, bgColor);
     else if (part == TRunPart::First)
-      WriteSegmentStart(bytes, fgColor, bgColor, Colors);
+      WriteSegmentStart(bytes, fgColor, bgColor);
     else
-      WriteTextBytes(bytes, Colors);
+      Console::Write(bytes);
   }
 
 private:
   std::string_view Text;
-  TTextColorFollower* Colors;
 };
 
 } // namespace
@@ -89,7 +77,7 @@ TConColorParser::TConColorParser() {
   Clear();
 }
 
-TConColorParser::~TConColorParser() { ForgetWrittenColors(); }
+TConColorParser::~TConColorParser() = default;
 
 void TConColorParser::Clear() {
   Text_.clear();
@@ -99,14 +87,6 @@ void TConColorParser::Clear() {
   Plan_.reset();
   Segments_.clear();
   SearchedSequences_.Reset();
-  ForgetWrittenColors();
-}
-
-void TConColorParser::ForgetWrittenColors() {
-  // Else the console would bring back the colours of a text that is gone.
-  if (!WrittenColors_.Sequences().empty())
-    SetTextColors({});
-  WrittenColors_.Reset();
 }
 
 void TConColorParser::SetText(std::string text) { Text_ = std::move(text); }
@@ -139,8 +119,7 @@ bool TConColorParser::TextHoldsSequences() const {
   // Most text has no ESC at all: then, with no sequence begun before it, every byte is text, and
   // one look for an ESC spares the following of every piece written.
   return FollowControlSequences &&
-         (SearchedSequences_.Inside() || WrittenColors_.Inside() ||
-          Text_.find('\x1b') != std::string::npos);
+         (SearchedSequences_.Inside() || Text_.find('\x1b') != std::string::npos);
 }
 
 void TConColorParser::Parse() {
@@ -154,17 +133,15 @@ void TConColorParser::WriteText() const {
   // Windows console flushes the stream before it changes attributes, a terminal gets them
   // in-band), so one flush at the end, after the final reset, is enough.
   for (const TConParTextRec& segment : Segments_)
-    WriteSegment(segment.Text, segment.FgColor, segment.BgColor,
-                 FollowControlSequences ? &WrittenColors_ : nullptr);
+    WriteSegment(segment.Text, segment.FgColor, segment.BgColor);
   ResetColors();
   Console::Flush();
 }
 
 void TConColorParser::ParseAndWriteText() const {
-  const bool sequences = TextHoldsSequences();
-  TSegmentWriter writer(Text_, sequences ? &WrittenColors_ : nullptr);
+  TSegmentWriter writer(Text_);
   Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), true, writer,
-                      sequences ? &SearchedSequences_ : nullptr);
+                      TextHoldsSequences() ? &SearchedSequences_ : nullptr);
   ResetColors();
   Console::Flush();
 }

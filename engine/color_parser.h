@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/color_spec.h"
-#include "engine/control_sequences.h"
+#include "console/control_sequences.h"
 #include "engine/text_items.h"
 
 namespace Orx::Console::ColorParser {
@@ -28,9 +28,9 @@ public:
   TConColorParser(const TConColorParser&) = delete;
   TConColorParser& operator=(const TConColorParser&) = delete;
 
-  /// Empties text, items and segments, forgets the control sequences and colours of the texts
-  /// before and sets the default colours to NoColor; CaseSensitive and FollowControlSequences
-  /// keep their values.
+  /// Empties text, items and segments, forgets a control sequence left open by the texts before
+  /// and sets the default colours to NoColor; CaseSensitive and FollowControlSequences keep
+  /// their values.
   void Clear();
 
   const std::string& Text() const { return Text_; }
@@ -65,26 +65,23 @@ public:
   TColor DefaultFgColor = NoColor;
   TColor DefaultBgColor = NoColor;
   /// True when the text goes to a terminal, which acts on the control sequences in it: no item
-  /// matches inside one, and where a highlight ends the text goes on in the colours it set
-  /// itself. Each text is then read as the continuation of the one before (streamed input),
-  /// up to Clear. False: every byte is text, as on the Windows console.
+  /// matches inside one (the terminal itself brings the text's own colours back where a
+  /// highlight ends). Each text is then read as the continuation of the one before (streamed
+  /// input), up to Clear. False: every byte is text, as on the Windows console.
   bool FollowControlSequences = false;
 
 private:
   /// The search for the current items and case rule, built when it is first needed.
   TSearchPlan& Plan() const;
-  /// True when FollowControlSequences and Text may hold a byte of a sequence. Kept segments
-  /// may come from texts before it, so their writing follows the sequences whatever this says.
+  /// True when FollowControlSequences and Text may hold a byte of a sequence.
   bool TextHoldsSequences() const;
-  void ForgetWrittenColors();
 
   TConParTextArray HighlightedTexts_;
   std::string Text_;
   TConParTextArray Segments_;
   mutable std::unique_ptr<TSearchPlan> Plan_;
-  /// Where the search and the writing are in the text's control sequences, from text to text.
+  /// Where the search is in the text's control sequences, from text to text.
   mutable TControlSequenceScanner SearchedSequences_;
-  mutable TTextColorFollower WrittenColors_;
 };
 
 } // namespace Orx::Console::ColorParser

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/color_overlay.h"
-#include "engine/control_sequences.h"
+#include "console/control_sequences.h"
 #include "engine/match_automaton.h"
 #include "engine/text_items.h"
 

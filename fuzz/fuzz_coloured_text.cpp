@@ -19,7 +19,7 @@
 
 #include "console/console_state.h"
 #include "engine/color_parser.h"
-#include "engine/control_sequences.h"
+#include "console/control_sequences.h"
 #include "fuzz/describe_items.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fakes/engine_model.h"
@@ -32,7 +32,7 @@ namespace {
 using Orx::Console::NoColor;
 using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
-using Orx::Console::ColorParser::TControlSequenceScanner;
+using Orx::Console::TControlSequenceScanner;
 using Orx::Fuzz::Describe;
 using Orx::Fuzz::Escaped;
 using TItem = Orx::Testing::TModelItem;
@@ -175,7 +175,7 @@ std::string OnTerminal(const std::vector<std::string_view>& texts,
                        const std::vector<TItem>& items) {
   Orx::TStringSink sink;
   Orx::TOutStream stream(sink);
-  Orx::Testing::TMemoryTerminal terminal;
+  Orx::Testing::TMemoryTerminal terminal(sink);
   Orx::Console::ResetConsoleModule();
   Orx::Console::StartConsole(terminal, stream);
   {
@@ -186,7 +186,7 @@ std::string OnTerminal(const std::vector<std::string_view>& texts,
       engine.ParseAndWriteText();
     }
   }
-  Orx::Console::Flush();
+  Orx::Console::EndText(); // as the program ends every text
   Orx::Console::ResetConsoleModule();
   return sink.Data;
 }
@@ -228,6 +228,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ofShown.Text() == ofText.Text(),
              where + "\nshown \"" + Escaped(shown) + "\"\ncells \"" + Escaped(ofShown.Text()) +
                  "\"\ntext's \"" + Escaped(ofText.Text()) + "\"");
+  // Only the program's colours of the sixteen may differ from the text's own pen, and the
+  // terminal is left outside any sequence, in its defaults.
+  for (std::size_t cell = 0; cell < ofShown.CellCount(); ++cell) {
+    const auto mine = ofShown.Cell(cell).Colors, its = ofText.Cell(cell).Colors;
+    const auto gmksOwn = [](Orx::Testing::TTermColor color) {
+      return color.Kind == Orx::Testing::TTermColor::TKind::Palette;
+    };
+    FUZZ_CHECK(mine.Attributes == its.Attributes && mine.UnderlineColor == its.UnderlineColor &&
+                   (mine.Fg == its.Fg || gmksOwn(mine.Fg)) && (mine.Bg == its.Bg || gmksOwn(mine.Bg)),
+               where + "\nshown \"" + Escaped(shown) + "\"\ncell " + std::to_string(cell) + " in " +
+                   Orx::Testing::Describe(mine) + ", the text's " + Orx::Testing::Describe(its));
+  }
+  FUZZ_CHECK(!ofShown.InsideSequence() && ofShown.ColorsInForce() == Orx::Testing::TCellColors{},
+             where + "\nshown \"" + Escaped(shown) + "\" leaves the terminal in " +
+                 Orx::Testing::Describe(ofShown.ColorsInForce()));
 
   bool lineBreakItem = false;
   for (const TItem& item : items)

@@ -1,6 +1,7 @@
 // POSIX only: the sink over file descriptor 1.
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 #include "support/errors.h"
@@ -23,6 +24,12 @@ public:
         const int error = errno;
         if (error == EINTR)
           continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+          // Made non-blocking by whoever shares the descriptor: full for now, not broken.
+          pollfd ready{Fd, POLLOUT, 0};
+          ::poll(&ready, 1, -1);
+          continue;
+        }
         throw EInOutError("Write to standard output failed", error);
       }
       if (n == 0)

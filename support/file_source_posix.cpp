@@ -1,6 +1,7 @@
 // POSIX only: the source over file descriptor 0.
 
 #include <cerrno>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ public:
       const int error = errno;
       if (error == EINTR)
         continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        // Made non-blocking by whoever shares the pipe: nothing has arrived yet, so wait for it.
+        pollfd ready{Fd, POLLIN, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
       // A standard input that was closed before the program started (`gmk ... <&-`) is no
       // input at all, not a failure. Only the very first read can tell that; later, EBADF would
       // mean input lost on the way.

@@ -32,12 +32,6 @@ void TOutStream::WriteWhole(std::string_view bytes) {
   Write(bytes);
 }
 
-TByteSink& TOutStream::ReplaceSink(TByteSink& sink) {
-  TByteSink& previous = *Sink;
-  Sink = &sink;
-  return previous;
-}
-
 void TOutStream::FlushBuffer() {
   if (Buffer.empty())
     return;

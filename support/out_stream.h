@@ -38,10 +38,6 @@ public:
   /// control sequence, which a terminal must get whole between two writes.
   void WriteWhole(std::string_view bytes);
 
-  /// Sends the bytes to sink from now on, buffered ones included; returns the sink before. A
-  /// console layer puts itself in between, to see each write that reaches the terminal.
-  TByteSink& ReplaceSink(TByteSink& sink);
-
 private:
   void FlushBuffer();
 

@@ -22,6 +22,8 @@ namespace {
 using Orx::Testing::Describe;
 using Orx::Testing::DescribeCellOf;
 using Orx::Testing::Gmk;
+using Orx::Testing::ClosedAtTheEnd;
+using Orx::Testing::LeftOtherwiseThanFound;
 using Orx::Testing::OdditiesAdded;
 using Orx::Testing::Printable;
 using Orx::Testing::ScreenOf;
@@ -73,7 +75,7 @@ const TCase Cases[] = {
      "\x1b[33mWARN the Error here stays yellow\x1b[0m\n",
      "WARN the {Error} here stays yellow\r\n",
      {ErrorPreset},
-     "\x1b[33mWARN the \x1b[97;101mError\x1b[0m\x1b[33m here stays yellow\x1b[0m\r\n"},
+     "\x1b[33mWARN the \x1b[97;101mError\x1b[0;33m here stays yellow\x1b[0m\r\n"},
     {"a compiler's message, the letter of its erase-line sequences",
      {"-t", "K"},
      "\x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K\n",
@@ -117,11 +119,18 @@ const TCase Cases[] = {
      "Error\x1b[0m\n",
      "red {Error} {Error}\r\n",
      {DefaultRule}},
-    {"ESC at the very end of the input, no line end",
+    {"ESC at the very end of the input, no line end: the end cancels it, resets the green",
      {"-t", "end"},
      "\x1b[32mthe end\x1b",
      "the {end}\r\n",
-     {DefaultRule}},
+     {DefaultRule},
+     "\x1b[32mthe \x1b[97;45mend\x1b[0;32m\x1b\r\n\x18\x1b[0m"},
+    {"input ending in its own colour gets a reset, a string cut off at the end gets ST",
+     {"-t", "x"},
+     "abc \x1b[31mred \x1b]8;;http://x",
+     "abc red ", // the last line end is inside the string
+     {DefaultRule},
+     "abc \x1b[31mred \x1b]8;;http://x\r\n\x1b\\\x1b[0m"},
     {"ESC at the end of a line: the first letter of the next ends it",
      {"-t", "x"},
      "\x1b[32ma x\x1b\nnext x\n",
@@ -226,12 +235,13 @@ std::string CellProblems(const TCase& c, const TTerminalModel& input,
 
 /// Every promise for the output of the case's input; fails with what is wrong.
 void ExpectTheInputsOwnCellsAndSequences(const TCase& c, const std::string& output) {
-  const TTerminalModel input = ScreenOf(WithTerminalLineEnds(c.Input));
+  const TTerminalModel input = ScreenOf(ClosedAtTheEnd(WithTerminalLineEnds(c.Input)));
   const TTerminalModel screen = ScreenOf(output);
   const std::string context = std::string(c.Name) + ", output \"" + Printable(output) + "\"";
   EXPECT_EQ(CellProblems(c, input, screen), "") << context;
   EXPECT_EQ(SequencesAltered(input, screen), "") << context;
   EXPECT_EQ(OdditiesAdded(input, screen), "") << context;
+  EXPECT_EQ(LeftOtherwiseThanFound(screen), "") << context;
   if (c.Exact) {
     EXPECT_EQ(Printable(output), Printable(*c.Exact)) << c.Name;
   }

@@ -89,19 +89,20 @@ TEST(GmkHostileBytes, PassThroughUnchanged) {
        "\xc9T\xc9 \xe9T\xe9 \xe9t\xe9\n",
        "\xc9T\xc9 " + Highlighted("\xe9T\xe9") + " " + Highlighted("\xe9t\xe9") + "\r\n"},
       // The text's control sequences reach the terminal as they came: after a highlight the
-      // text's own colours are put back, and nothing matches inside a sequence.
+      // text's own pen is put back, nothing matches inside a sequence, and the ESC the text
+      // leaves open at its end (the line end does not end it) is cancelled.
       {"ESC bytes and colour sequences",
        {"-t", "red"},
        esc + "\n",
-       "\x1b[31m" + Highlighted("red") + "\x1b[31m\x1b[0m and \x1b]0;title\x07 \x1b\r\n"},
+       "\x1b[31m" + DefaultRule + "red\x1b[0;31m\x1b[0m and \x1b]0;title\x07 \x1b\r\n\x18"},
       {"a colour sequence searched for",
        {"-t", "\x1b[0m"},
        esc + "\n",
-       esc + "\r\n"},
+       esc + "\r\n\x18"},
       {"ESC bytes in a free text value",
        {"\x1b[1mbold\x1b[0m", "-t", "bold"},
        "",
-       "\x1b[1m" + Highlighted("bold") + "\x1b[1m\x1b[0m"},
+       "\x1b[1m" + DefaultRule + "bold\x1b[0;1m\x1b[0m"},
   };
   for (const Case& c : cases) {
     const TRunResult r = Gmk(c.Args, c.Input);

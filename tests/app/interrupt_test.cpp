@@ -175,17 +175,39 @@ void Note(std::string& problems, const std::string& problem) {
 }
 
 /// What is wrong with the terminal's state for a program that has let go of it: anything but
-/// the default colours outside every sequence, or anything odd so far. Empty when all is well.
-std::string TerminalLeftBadly(const TTerminalModel& screen) {
+/// the default colours outside every sequence, or anything odd so far beyond the sequences that
+/// a signal cut and gmk then closed. Empty when all is well.
+std::string TerminalLeftBadly(const TTerminalModel& screen, std::size_t closed = 0) {
   std::string problems;
   if (screen.InsideSequence())
     Note(problems, "the terminal stands inside a control sequence");
   if (screen.ColorsInForce() != TCellColors{})
     Note(problems, "the terminal shows " + Describe(screen.ColorsInForce()));
-  if (screen.OddityCount() > 0)
+  if (screen.OddityCount() > closed)
     Note(problems, std::to_string(screen.OddityCount()) +
                        " odd things, the first: " + screen.Oddities().front());
   return problems;
+}
+
+/// How many sequences the bytes close with CAN or ST where gmk's own text had none: those that
+/// a signal cut in the middle.
+std::size_t ClosedByGmk(std::string_view bytes) {
+  std::size_t closed = 0;
+  for (std::size_t at = 0; (at = bytes.find('\x18', at)) != std::string_view::npos; ++at)
+    ++closed;
+  return closed;
+}
+
+/// What gmk must write to leave the terminal once it has taken bytes: CAN or ST to close a
+/// sequence they leave open, then a reset where a colour is in force.
+std::string LeaveAfter(std::string_view bytes) {
+  TTerminalModel screen;
+  screen.Feed(bytes);
+  std::string leave = screen.InsideString() ? "\x1b\\" : screen.InsideSequence() ? "\x18" : "";
+  screen.Feed(leave);
+  if (screen.ColorsInForce() != TCellColors{})
+    leave += Reset;
+  return leave;
 }
 
 // A cross build runs gmk under qemu-user, which reports a guest that a core-dumping signal
@@ -202,25 +224,37 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
   return output.substr(0, at);
 }
 
-// The bytes must be a beginning of the uninterrupted run, cut between two of gmk's writes, and
-// then the one reset when any colour had gone out.
+// The bytes must be a beginning of the uninterrupted run, cut wherever the signal found the
+// write the terminal was taking, and then exactly what leaves the terminal there.
 ::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
                                             const TJobEnd& end, const std::string& output) {
   std::string problems;
   if (end.Signal != signal)
     Note(problems, DescribeEnd(end) + ", not killed by the signal");
   const std::string_view bytes = output;
-  const bool endsInReset = bytes.ends_with(Reset);
-  const std::string_view beforeReset =
-      endsInReset ? bytes.substr(0, bytes.size() - Reset.size()) : bytes;
-  if (!std::string_view(c.Output).starts_with(beforeReset))
+  bool leftRightly = false;
+  std::string_view longestBeginning;
+  for (const std::string& leave : {Reset, "\x18" + Reset, "\x1b\\" + Reset, std::string("\x18"),
+                                   std::string("\x1b\\"), std::string()}) {
+    if (!bytes.ends_with(leave))
+      continue;
+    const std::string_view before = bytes.substr(0, bytes.size() - leave.size());
+    if (!std::string_view(c.Output).starts_with(before))
+      continue;
+    longestBeginning = before.size() > longestBeginning.size() ? before : longestBeginning;
+    leftRightly = leftRightly || LeaveAfter(before) == leave;
+  }
+  if (longestBeginning.empty() && !bytes.empty())
     Note(problems, "the bytes are no beginning of the uninterrupted run's, " +
-                       FirstByteDifference(beforeReset, c.Output));
-  else if (!endsInReset && bytes.find('\x1b') != std::string_view::npos)
-    Note(problems, "colours went out, but no reset after them");
+                       FirstByteDifference(bytes, c.Output));
+  else if (!leftRightly)
+    Note(problems, "after the uninterrupted run's first " +
+                       std::to_string(longestBeginning.size()) + " bytes comes \"" +
+                       Printable(bytes.substr(longestBeginning.size())) + "\", not \"" +
+                       Printable(LeaveAfter(longestBeginning)) + "\"");
   TTerminalModel screen;
   screen.Feed(bytes);
-  const std::string left = TerminalLeftBadly(screen);
+  const std::string left = TerminalLeftBadly(screen, ClosedByGmk(bytes));
   if (!left.empty())
     Note(problems, left);
   if (problems.empty())
@@ -266,14 +300,14 @@ TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
       TTerminalModel screen;
       screen.Feed(job.Output());
       const std::size_t atStop = job.Output().size();
-      EXPECT_EQ(TerminalLeftBadly(screen), "")
+      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
           << context << ", stopped after " << atStop << " bytes";
 
       job.Continue();
       const TJobEnd end = job.Finish();
       EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
       screen.Feed(std::string_view(job.Output()).substr(atStop));
-      EXPECT_EQ(TerminalLeftBadly(screen), "") << context << ", at the end";
+      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "") << context << ", at the end";
       if (const auto cell = FirstDifferentCell(screen, c->Screen))
         ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
                       << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
@@ -366,9 +400,21 @@ TEST(TerminalModel, KeepsExtendedColoursAndAttributesInTheCells) {
        "fg default, bg default, bold: a | fg default, bg default, bold dim: b | "
        "fg default, bg default, italic underline: c | fg default, bg default, blink: d | "
        "fg default, bg default, blink reverse hidden strike: e"},
-      {"22 clears bold and dim, 21 bold alone", "\x1b[1;2;4ma\x1b[22mb\x1b[1;2;21mc",
+      {"22 clears bold and dim, 21 is a double underline", "\x1b[1;2;4ma\x1b[22mb\x1b[21mc",
        "fg default, bg default, bold dim underline: a | fg default, bg default, underline: b | "
-       "fg default, bg default, dim underline: c"},
+       "fg default, bg default, double-underline: c"},
+      {"underline styles exclude one another, 24 and 4:0 end them",
+       "\x1b[4:3ma\x1b[4mb\x1b[4:5mc\x1b[24md\x1b[21me\x1b[4:0mf",
+       "fg default, bg default, curly-underline: a | fg default, bg default, underline: b | "
+       "fg default, bg default, dashed-underline: c | fg default, bg default: d | "
+       "fg default, bg default, double-underline: e | fg default, bg default: f"},
+      {"overline, and the colon forms of the colours",
+       "\x1b[53;38:5:9;48:2::1:2:3ma\x1b[55;38:2:4:5:6mb",
+       "fg index 9, bg rgb 1,2,3, overline: a | fg rgb 4,5,6, bg rgb 1,2,3: b"},
+      {"the underline colour", "\x1b[4;58;5;3ma\x1b[58:2::9:9:9mb\x1b[59mc",
+       "fg default, bg default, underline index 3, underline: a | "
+       "fg default, bg default, underline rgb 9,9,9, underline: b | "
+       "fg default, bg default, underline: c"},
       {"the other offs", "\x1b[3;4;5;7;8;9;31ma\x1b[23;24;25;27;28;29mb",
        "fg palette 1, bg default, italic underline blink reverse hidden strike: a | "
        "fg palette 1, bg default: b"},
@@ -391,6 +437,39 @@ TEST(TerminalModel, KeepsExtendedColoursAndAttributesInTheCells) {
     screen.Feed(c.Bytes);
     EXPECT_EQ(DescribedRuns(screen), c.Runs) << c.Name;
     EXPECT_FALSE(screen.InsideSequence()) << c.Name;
+  }
+}
+
+TEST(TerminalModel, SavesRestoresAndResetsTheColoursAsXtermDoes) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Runs;
+  };
+  const Case cases[] = {
+      {"DECSC and DECRC", "\x1b[1;31ma\x1b" "7\x1b[0;32mb\x1b" "8c",
+       "fg palette 1, bg default, bold: a | fg palette 2, bg default: b | "
+       "fg palette 1, bg default, bold: c"},
+      {"SCOSC and SCORC, not CSI s with parameters", "\x1b[33m\x1b[s\x1b[34m\x1b[1;2s\x1b[ua",
+       "fg palette 3, bg default: a"},
+      {"a restore with nothing saved gives the defaults", "\x1b[31ma\x1b" "8b",
+       "fg palette 1, bg default: a | fg default, bg default: b"},
+      {"RIS forgets what was saved", "\x1b[31m\x1b" "7\x1b" "ca\x1b" "8b",
+       "fg default, bg default: ab"},
+      {"DECSTR too", "\x1b[4;31m\x1b" "7\x1b[!pa\x1b" "8b", "fg default, bg default: ab"},
+      {"the alternate screen and cursor of 1049",
+       "\x1b[33m\x1b[?1049h\x1b[34ma\x1b[?1049lb",
+       "fg palette 4, bg default: a | fg palette 3, bg default: b"},
+      {"each screen keeps its own saved cursor",
+       "\x1b[31m\x1b" "7\x1b[?1047h\x1b[32m\x1b" "7\x1b[?1047l\x1b" "8a\x1b[?47h\x1b" "8b",
+       "fg palette 1, bg default: a | fg palette 2, bg default: b"},
+      {"1048 saves and restores alone", "\x1b[35m\x1b[?1048h\x1b[36m\x1b[?1048la",
+       "fg palette 5, bg default: a"},
+  };
+  for (const Case& c : cases) {
+    TTerminalModel screen;
+    screen.Feed(c.Bytes);
+    EXPECT_EQ(DescribedRuns(screen), c.Runs) << c.Name;
   }
 }
 
@@ -443,8 +522,8 @@ TEST(TerminalModel, NotesWhatGmkNeverMeansToWrite) {
        "\x1b"
        "7x",
        "byte 0: ESC7 is an escape sequence other than a control sequence", "x"},
-      {"a sub-parameter", "\x1b[38:5:1mx",
-       "byte 0: ESC[38:5:1m: parameter \"38:5:1\" is not a number", "x"},
+      {"a sub-parameter it does not know", "\x1b[1:2mx",
+       "byte 0: ESC[1:2m: parameter \"1:2\" is not understood", "x"},
       {"a control byte inside", "\x1b[3\n1mx", "byte 0: control byte \\x0a inside ESC[3", "\nx"},
       {"an OSC string", "\x1b]0;title\x07x", "byte 0: ESC]0;title\\x07 is a string, ended by BEL",
        "x"},

@@ -339,12 +339,13 @@ TEST(GmkInvariant, TheTextsOwnSequencesComeOutUnchangedWhateverTheRules) {
     EXPECT_EQ(r.Errors, "") << context;
     EXPECT_EQ(r.ExitCode, expected.empty() ? 1 : 0) << context;
     if (!expected.empty()) {
-      const auto input = ScreenOf(expected);
+      const auto input = ScreenOf(Orx::Testing::ClosedAtTheEnd(expected));
       const auto output = ScreenOf(r.Output);
       EXPECT_EQ(Orx::Testing::TextAltered(input, output), "") << context;
       EXPECT_EQ(Orx::Testing::SequencesAltered(input, output), "") << context;
       EXPECT_EQ(Orx::Testing::OdditiesAdded(input, output), "") << context;
       EXPECT_EQ(CellsAltered(input, output), "") << context;
+      EXPECT_EQ(Orx::Testing::LeftOtherwiseThanFound(output), "") << context;
     }
     if (::testing::Test::HasFailure())
       break;

@@ -41,6 +41,26 @@ inline TTerminalModel ScreenOf(std::string_view bytes) {
   return screen;
 }
 
+/// The text as gmk ends it on a terminal: a sequence the text leaves open is closed, by ST for
+/// a string and by CAN for the others.
+inline std::string ClosedAtTheEnd(std::string text) {
+  const TTerminalModel screen = ScreenOf(text);
+  if (screen.InsideString())
+    text += "\x1b\\";
+  else if (screen.InsideSequence())
+    text += "\x18";
+  return text;
+}
+
+/// What the terminal is left in at the end: outside any sequence and in its defaults.
+inline std::string LeftOtherwiseThanFound(const TTerminalModel& output) {
+  if (output.InsideSequence())
+    return "the terminal is left inside a sequence";
+  if (output.ColorsInForce() != TCellColors{})
+    return "the terminal is left in " + Describe(output.ColorsInForce());
+  return {};
+}
+
 /// "x" in fg ..., or the cell count when index lies beyond the cells.
 inline std::string DescribeCellOf(const TTerminalModel& screen, std::size_t index) {
   if (index >= screen.CellCount())

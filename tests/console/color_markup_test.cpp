@@ -168,7 +168,7 @@ public:
 TEST(ColorMarkupFailure, AFailedWriteReachesTheCaller) {
   TFailingSink sink;
   TOutStream stream(sink);
-  Testing::TMemoryTerminal terminal;
+  Testing::TMemoryTerminal terminal(sink);
   StartConsole(terminal, stream);
   try {
     WriteColoredTextLine(Lorem);
@@ -186,7 +186,7 @@ TEST(ColorMarkupFailure, WriteColoredTextFailsWithinTheCall) {
     SCOPED_TRACE(text);
     TFailingSink sink;
     TOutStream stream(sink);
-    Testing::TMemoryTerminal terminal;
+    Testing::TMemoryTerminal terminal(sink);
     StartConsole(terminal, stream);
     EXPECT_THROW(WriteColoredText(text), EInOutError);
     ResetConsoleModule();

@@ -1,6 +1,7 @@
 // Coloured text on a terminal: the engine searches only the text between the text's own control
 // sequences, writes them as they came, and the text goes on in its own colours after each
-// highlight. The bytes are those a terminal receives (the real ANSI backend, in memory).
+// highlight. The bytes are those a terminal receives (the real ANSI backend, in memory), the end
+// of the text included, as the program ends it.
 
 #include "engine/color_parser.h"
 
@@ -49,6 +50,7 @@ protected:
       }
       engine.TakeText();
     }
+    EndText();
     return Output();
   }
 };
@@ -69,28 +71,28 @@ TEST_F(ColouredTextTest, HighlightsOnlyTheTextBetweenSequencesAndPutsTheTextsCol
       {"the text goes on in its colour after a highlight",
        {"\x1b[33mWARN the Error here\x1b[0m\r\n"},
        {error},
-       "\x1b[33mWARN the \x1b[97;101mError" + Reset + "\x1b[33m here\x1b[0m\r\n"},
-      {"every colour since the text's last reset comes back, and only those",
+       "\x1b[33mWARN the \x1b[97;101mError\x1b[0;33m here\x1b[0m\r\n"},
+      {"the text's pen comes back, attributes and 256 colours",
        {"\x1b[1m\x1b[0;4m\x1b[38;5;196mx Error y\r\n"},
        {error},
-       "\x1b[1m\x1b[0;4m\x1b[38;5;196mx \x1b[97;101mError" + Reset +
-           "\x1b[0;4m\x1b[38;5;196m y\r\n"},
+       "\x1b[1m\x1b[0;4m\x1b[38;5;196mx \x1b[97;101mError\x1b[38;5;196;49m y\r\n" + Reset},
       {"a side going back to its default takes the text's colour",
        {"\x1b[44mab\x1b[0m"},
        {{"a", Yellow, Black}, {"b", White, NoColor}},
-       "\x1b[44m\x1b[93;40ma" + Reset + "\x1b[44m\x1b[97mb" + Reset + "\x1b[44m\x1b[0m"},
+       "\x1b[44m\x1b[93;40ma\x1b[97;44mb\x1b[39m\x1b[0m"},
       {"a highlight that ends at a line end",
        {"\x1b[44mError\r\n"},
        {error},
-       "\x1b[44m\x1b[97;101mError" + Reset + "\x1b[44m\r\n"},
+       "\x1b[44m\x1b[97;101mError\x1b[0;44m\r\n" + Reset},
       {"an occurrence with a sequence inside is none",
        {"Err\x1b[1mor Error"},
        {{"Error", White, DarkMagenta}},
-       "Err\x1b[1mor " + Highlight + "Error" + Reset + "\x1b[1m"},
+       // The flush after the text sends the way back; the end of the text resets.
+       "Err\x1b[1mor " + Highlight + "Error\x1b[0;1m" + Reset},
       {"an item that is a sequence finds nothing",
        {"\x1b[31mX\x1b[K"},
        {{"\x1b[31m", White, DarkMagenta}, {"[K", White, DarkMagenta}},
-       "\x1b[31mX\x1b[K"},
+       "\x1b[31mX\x1b[K" + Reset},
       {"a hyperlink's address is not searched, its text is",
        {"\x1b]8;;http://e.com/Error\x1b\\Error\x1b]8;;\x1b\\\r\n"},
        {{"Error", White, DarkMagenta}},
@@ -103,11 +105,11 @@ TEST_F(ColouredTextTest, HighlightsOnlyTheTextBetweenSequencesAndPutsTheTextsCol
       {"an SGR split over two texts is followed",
        {"x \x1b[3\r\n", "3mError\r\n"},
        {error},
-       "x \x1b[3\r\n3m\x1b[97;101mError" + Reset + "\x1b[33m\r\n"},
-      {"a lone ESC and an ESC at the very end",
+       "x \x1b[3\r\n3m\x1b[97;101mError\x1b[0;33m\r\n" + Reset},
+      {"a lone ESC and an ESC at the very end, which the end cancels",
        {"a\x1b b Error\x1b"},
        {{"Error", White, DarkMagenta}, {"b", White, DarkMagenta}},
-       "a\x1b b " + Highlight + "Error" + Reset + "\x1b"},
+       "a\x1b b " + Highlight + "Error" + Reset + "\x1b\x18"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Testing::Printable(Highlighted(c.Texts, c.Items)), Testing::Printable(c.Expected))
@@ -130,23 +132,36 @@ TEST_F(ColouredTextTest, ATextWithoutEscGivesTheSameBytesWhetherSequencesAreFoll
   EXPECT_NE(followed.find("\x1b[97;101mError"), std::string::npos);
 }
 
-TEST_F(ColouredTextTest, WhereSequencesAreTextTheyAreSearchedLikeText) {
-  // The Windows console shows the bytes of a sequence, so they are text there.
-  EXPECT_EQ(Highlighted({"\x1b[31m31"}, {{"31", White, DarkMagenta}}, false),
-            "\x1b[" + Highlight + "31" + Reset + "m" + Highlight + "31" + Reset);
+// On a console that shows the bytes of a sequence (the Windows one), they are text. The fake
+// console writes each colour change as {attribute word}.
+class WhereSequencesAreText : public Testing::TConsoleTest {};
+
+TEST_F(WhereSequencesAreText, TheyAreSearchedLikeText) {
+  StartFakeConsole();
+  TConColorParser engine;
+  engine.FollowControlSequences = false;
+  engine.AddHighlightedText("31", White, DarkMagenta, CaseModeSensitive);
+  engine.SetText("\x1b[31m31");
+  engine.ParseAndWriteText();
+  EXPECT_EQ(Output(), "{07}\x1b[{07}{0F}{5F}31{07}m{07}{0F}{5F}31{07}");
 }
 
-TEST_F(ColouredTextTest, ClearForgetsTheSequenceAndTheColoursOfTheTextBefore) {
+// The engine forgets the sequence its search stood in; the terminal behind it is the console's
+// business.
+class ClearingTheEngine : public Testing::TConsoleTest {};
+
+TEST_F(ClearingTheEngine, ForgetsTheSequenceItsSearchStoodIn) {
+  StartFakeConsole();
   TConColorParser engine;
   engine.FollowControlSequences = true;
   engine.AddHighlightedText("Error", White, DarkMagenta, CaseModeSensitive);
-  engine.SetText("\x1b[33m\x1b]0;title ");
+  engine.SetText("\x1b]0;title ");
   engine.ParseAndWriteText();
   engine.Clear();
   engine.AddHighlightedText("Error", White, DarkMagenta, CaseModeSensitive);
   engine.SetText("Error");
   engine.ParseAndWriteText();
-  EXPECT_EQ(Output(), "\x1b[33m\x1b]0;title " + Highlight + "Error" + Reset);
+  EXPECT_EQ(Output(), "{07}\x1b]0;title {07}{07}{0F}{5F}Error{07}");
 }
 
 } // namespace

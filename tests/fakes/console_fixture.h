@@ -44,7 +44,7 @@ protected:
 /// Starts a TMemoryTerminal as the console, its output in memory.
 class TTerminalTest : public ::testing::Test {
 protected:
-  TTerminalTest() : Stream(Sink) { Console::StartConsole(Terminal, Stream); }
+  TTerminalTest() : Stream(Sink), Terminal(Sink) { Console::StartConsole(Terminal, Stream); }
   ~TTerminalTest() override { Console::ResetConsoleModule(); }
 
   /// Every byte written so far, escape sequences included.

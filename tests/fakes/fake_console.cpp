@@ -44,12 +44,17 @@ bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSe
   return true;
 }
 
-void TFakeConsole::SetTextColors(std::string_view sequences) {
-  std::string shown;
-  for (const char ch : sequences)
-    shown += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
-  Calls.push_back("SetTextColors(" + shown + ")");
+void TFakeConsole::Write(std::string_view text) {
+  if (Out != nullptr)
+    Out->Write(text);
 }
+
+void TFakeConsole::Flush() {
+  if (Out != nullptr)
+    Out->Flush();
+}
+
+void TFakeConsole::EndText() { Calls.push_back("EndText"); }
 
 bool TFakeConsole::IsCharacterDevice(THandle handle) {
   Calls.push_back("IsCharacterDevice(" + std::to_string(handle) + ")");

@@ -38,11 +38,13 @@ public:
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
   bool SetTextAttribute(Console::THandle handle, std::uint16_t attr,
                         Console::TSidesSet sides) override;
-  /// The fake, like a Windows console, changes its colours at once.
-  void WritePendingColors() override {}
+  /// Like a Windows console, the fake writes its text into the stream it is bound to and changes
+  /// its colours at once.
+  void Write(std::string_view text) override;
+  void Flush() override;
+  /// Records "EndText".
+  void EndText() override;
   bool InterpretsControlSequences() override { return InterpretsSequences; }
-  /// Records "SetTextColors(...)" with the sequences spelled out (ESC as "ESC").
-  void SetTextColors(std::string_view sequences) override;
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;

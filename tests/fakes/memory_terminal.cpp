@@ -1,8 +1,30 @@
 #include "tests/fakes/memory_terminal.h"
 
+#include <algorithm>
+
 namespace Orx::Testing {
 
 using namespace Orx::Console;
+
+void TMemoryTerminalDevice::Write(std::string_view chunk, TMendSource& source) {
+  ++Writes;
+  std::size_t delivered = 0;
+  while (PieceSize != 0 && chunk.size() - delivered > PieceSize) {
+    Screen.WriteAll(chunk.substr(delivered, PieceSize));
+    delivered += PieceSize;
+    Stop(source, delivered, false);
+  }
+  Screen.WriteAll(chunk.substr(delivered));
+  Stop(source, chunk.size(), true);
+  Written += chunk.size();
+}
+
+void TMemoryTerminalDevice::Stop(TMendSource& source, std::size_t delivered, bool whole) {
+  source.FormatMend(delivered, Mend);
+  if (Recording)
+    Stops.push_back({Written + delivered, std::string(Mend.LeaveBytes()),
+                     std::string(Mend.ResumeBytes()), whole});
+}
 
 THandle TMemoryTerminal::GetStdHandle(TStdStream stream) {
   return static_cast<THandle>(stream);

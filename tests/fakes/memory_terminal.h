@@ -1,18 +1,70 @@
 #pragma once
-// A terminal in memory: the real ANSI colour backend with the terminal questions answered in
-// place of the operating system. Bound to a stream over a sink in memory, it shows exactly the
-// escape sequences a terminal would receive. Plain C++, so that benchmarks can use it too.
+// A terminal in memory: the real ANSI colour backend and terminal writer, with the terminal
+// questions answered in place of the operating system and a device in memory in place of the
+// terminal. It shows exactly the bytes a terminal would receive, and what a signal handler
+// would write at the end of each write. Plain C++, so that benchmarks can use it too.
 
 #include "console/ansi_console.h"
 #include "console/console_backend.h"
+#include "console/terminal_device.h"
+#include "support/out_stream.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Orx::Testing {
 
-/// Every standard stream is a terminal in light grey on black, and no signal needs guarding.
-class TMemoryTerminal : public Console::TAnsiConsole {
+/// The terminal device: every write goes to a sink. It can take a write in pieces, as a
+/// terminal that fills up does, asking for the mend after each piece.
+class TMemoryTerminalDevice : public Console::TTerminalDevice {
 public:
+  explicit TMemoryTerminalDevice(TByteSink& screen) : Screen(screen) {}
+
+  void Write(std::string_view chunk, Console::TMendSource& source) override;
+
+  /// A point where the device stopped, counted over every byte it was given, and the bytes a
+  /// signal handler would have written there.
+  struct TStop {
+    std::size_t End;
+    std::string Leave;
+    std::string Resume;
+    bool WholeWrite; ///< at the end of a write, not inside one
+  };
+  /// Every stop, when Recording.
+  std::vector<TStop> Stops;
+  bool Recording = false;
+  /// Takes each write in pieces of at most this many bytes; 0: whole.
+  std::size_t PieceSize = 0;
+  /// The mend after the last stop.
+  Console::TTerminalMend Mend;
+  /// Writes so far, and bytes.
+  std::size_t Writes = 0;
+  std::size_t Written = 0;
+
+private:
+  void Stop(Console::TMendSource& source, std::size_t delivered, bool whole);
+
+  TByteSink& Screen;
+};
+
+namespace Detail {
+struct TMemoryTerminalDeviceHolder {
+  explicit TMemoryTerminalDeviceHolder(TByteSink& screen) : Device(screen) {}
+  TMemoryTerminalDevice Device;
+};
+} // namespace Detail
+
+/// Every standard stream is a terminal in light grey on black, and no signal needs guarding.
+class TMemoryTerminal : private Detail::TMemoryTerminalDeviceHolder, public Console::TAnsiConsole {
+public:
+  /// The terminal's bytes go to screen.
+  explicit TMemoryTerminal(TByteSink& screen)
+      : TMemoryTerminalDeviceHolder(screen), TAnsiConsole(Device) {}
+
+  TMemoryTerminalDevice& Terminal() { return Device; }
+
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
   bool IsCharacterDevice(Console::THandle handle) override;

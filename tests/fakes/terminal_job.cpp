@@ -39,6 +39,8 @@ struct TLaunch {
   std::vector<int> IgnoredSignals;
   int Slave = -1;
   int Reports = -1;
+  int Release = -1; ///< read by the shell once the job has ended
+  bool NonBlockingTerminal = false;
 };
 
 void SetFlag(int fd, int getCommand, int setCommand, int flag) {
@@ -70,6 +72,8 @@ void Report(int fd, int kind, int value) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(launch.Slave, STDOUT_FILENO);
     ::dup2(launch.Slave, STDERR_FILENO);
+    if (launch.NonBlockingTerminal)
+      SetFlag(STDOUT_FILENO, F_GETFL, F_SETFL, O_NONBLOCK);
     ::execv(launch.Command.Path(), launch.Command.Argv());
   }
   const int error = errno;
@@ -78,8 +82,17 @@ void Report(int fd, int kind, int value) {
   _exit(127);
 }
 
+// Keeps the session until the test lets it go, as a shell outlives its jobs: the terminal is
+// not hung up under what the job left behind.
+[[noreturn]] void EndShell(int release) {
+  char byte = 0;
+  while (::read(release, &byte, 1) < 0 && errno == EINTR) {
+  }
+  _exit(0);
+}
+
 // Reports the job's every change of state until it has ended.
-[[noreturn]] void WatchJob(pid_t job, int reports) {
+[[noreturn]] void WatchJob(pid_t job, int reports, int release) {
   while (true) {
     int status = 0;
     if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
@@ -93,16 +106,19 @@ void Report(int fd, int kind, int value) {
       Report(reports, TReport::Continued, 0);
     } else if (WIFEXITED(status)) {
       Report(reports, TReport::Exited, WEXITSTATUS(status));
-      _exit(0);
+      EndShell(release);
     } else if (WIFSIGNALED(status)) {
       Report(reports, TReport::Killed, WTERMSIG(status));
-      _exit(0);
+      EndShell(release);
     }
   }
 }
 
 [[noreturn]] void RunShell(const TLaunch& launch) {
   ::signal(SIGCHLD, SIG_DFL); // waitpid needs the children kept
+  // Holding the terminal open no longer, the shell is told when the last of its users lets go
+  // of it; a shell keeps the terminal open and hears nothing.
+  ::signal(SIGHUP, SIG_IGN);
   ::setsid();
   ::ioctl(launch.Slave, TIOCSCTTY, 0);
   int execPipe[2];
@@ -118,19 +134,23 @@ void Report(int fd, int kind, int value) {
   // Both sides set the group, as shells do, so that it exists whichever runs first.
   ::setpgid(job, job);
   ::close(execPipe[1]);
+  // The session keeps its terminal; the shell holds it open no longer, so that the terminal
+  // closes once the job and whatever it left are gone.
+  ::close(launch.Slave);
   // End of file once the program runs: the pipe closes on exec. A failure arrives as errno,
   // and the job's exit code 127 tells the test.
   int error = 0;
   while (::read(execPipe[0], &error, sizeof error) < 0 && errno == EINTR) {
   }
   Report(launch.Reports, TReport::Started, job);
-  WatchJob(job, launch.Reports);
+  WatchJob(job, launch.Reports, launch.Release);
 }
 
 } // namespace
 
 TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& inputPath, const std::vector<int>& ignoredSignals) {
+                           const std::string& inputPath, const std::vector<int>& ignoredSignals,
+                           bool nonBlockingTerminal) {
   int slave = -1;
   if (::openpty(&Master, &slave, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
@@ -147,17 +167,28 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
     throw std::runtime_error("pipe failed");
   }
   Reports = reports[0];
+  int release[2];
+  if (::pipe2(release, O_CLOEXEC) != 0) {
+    ::close(slave);
+    ::close(reports[1]);
+    CleanUp();
+    throw std::runtime_error("pipe failed");
+  }
+  Release = release[1];
 
-  const TLaunch launch{TChildCommand(program, args), inputPath, ignoredSignals, slave, reports[1]};
+  const TLaunch launch{TChildCommand(program, args), inputPath, ignoredSignals, slave,
+                       reports[1], release[0], nonBlockingTerminal};
 
   ShellPid = ::fork();
   if (ShellPid == 0) {
     ::close(Master);
     ::close(Reports);
+    ::close(Release);
     RunShell(launch);
   }
   ::close(slave);
   ::close(reports[1]);
+  ::close(release[0]);
   SetFlag(Master, F_GETFL, F_SETFL, O_NONBLOCK);
   try {
     if (ShellPid < 0)
@@ -174,6 +205,9 @@ TTerminalJob::~TTerminalJob() {
 }
 
 void TTerminalJob::CleanUp() {
+  if (Release >= 0)
+    ::close(Release);
+  Release = -1;
   if (ShellPid > 0) {
     if (State != TJobState::Ended) {
       // SIGKILL ends a stopped job too; the shell then reports it and exits.
@@ -226,6 +260,30 @@ TJobEnd TTerminalJob::Finish() {
       NoLimit);
   CleanUp();
   return End;
+}
+
+TJobEnd TTerminalJob::WaitForEndUnread() {
+  ReadUntil(
+      [this] {
+        if (State == TJobState::Stopped)
+          throw std::runtime_error("the job stopped instead of ending");
+        return State == TJobState::Ended;
+      },
+      Output_.size());
+  return End;
+}
+
+void TTerminalJob::WaitForStopUnread() {
+  ReadUntil([this] { return State != TJobState::Running; }, Output_.size());
+  if (State == TJobState::Ended)
+    throw std::runtime_error("the job ended instead of stopping");
+}
+
+std::size_t TTerminalJob::Unread() const {
+  int queued = 0;
+  if (Master < 0 || ::ioctl(Master, FIONREAD, &queued) != 0)
+    return 0;
+  return static_cast<std::size_t>(queued);
 }
 
 void TTerminalJob::ReadUntil(const std::function<bool()>& done, std::size_t limit) {

@@ -26,9 +26,12 @@ public:
   /// Starts program with args (program name not included), standard input from the file at
   /// inputPath, standard output and standard error on the terminal, and core dumps off. The
   /// ignored signals are ignored when the program starts; every other one has its default
-  /// action. Returns once the program runs.
+  /// action. With nonBlockingTerminal the terminal is non-blocking, as another program sharing
+  /// it may leave it. Returns once the program runs. Like a real shell, the shell outlives the
+  /// job until the test is done with it, so that the session and its terminal stay.
   TTerminalJob(const std::string& program, const std::vector<std::string>& args,
-               const std::string& inputPath, const std::vector<int>& ignoredSignals = {});
+               const std::string& inputPath, const std::vector<int>& ignoredSignals = {},
+               bool nonBlockingTerminal = false);
   ~TTerminalJob();
   TTerminalJob(const TTerminalJob&) = delete;
   TTerminalJob& operator=(const TTerminalJob&) = delete;
@@ -45,6 +48,15 @@ public:
   void Continue();
   /// Reads output to its end and waits for the job to end. Throws if the job stops instead.
   TJobEnd Finish();
+  /// Waits for the job to end, or to stop, reading no output meanwhile: the terminal takes
+  /// nothing more. Throws if it does the other, or if it gives no sign of life for long.
+  TJobEnd WaitForEndUnread();
+  void WaitForStopUnread();
+
+  /// The job's process.
+  pid_t Pid() const { return JobPid; }
+  /// How many bytes the terminal holds that the test has not read.
+  std::size_t Unread() const;
 
   /// Everything read from the terminal so far.
   const std::string& Output() const { return Output_; }
@@ -66,6 +78,7 @@ private:
   pid_t JobPid = -1;
   int Master = -1;
   int Reports = -1;
+  int Release = -1; ///< the shell goes once this closes
   TJobState State = TJobState::Running;
   TJobEnd End;
   std::string Output_;

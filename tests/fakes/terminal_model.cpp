@@ -37,15 +37,38 @@ struct TAttributeName {
   const char* Name;
 };
 constexpr TAttributeName AttributeNames[] = {
-    {Bold, "bold"},   {Dim, "dim"},         {Italic, "italic"}, {Underline, "underline"},
-    {Blink, "blink"}, {Reverse, "reverse"}, {Hidden, "hidden"}, {Strike, "strike"},
+    {Bold, "bold"},
+    {Dim, "dim"},
+    {Italic, "italic"},
+    {Underline, "underline"},
+    {Blink, "blink"},
+    {Reverse, "reverse"},
+    {Hidden, "hidden"},
+    {Strike, "strike"},
+    {DoubleUnderline, "double-underline"},
+    {CurlyUnderline, "curly-underline"},
+    {DottedUnderline, "dotted-underline"},
+    {DashedUnderline, "dashed-underline"},
+    {Overline, "overline"},
 };
 
-// SGR 1-9 set these, 21-29 clear them; 0 where a code means nothing.
+constexpr std::uint16_t AnyUnderline =
+    Underline | DoubleUnderline | CurlyUnderline | DottedUnderline | DashedUnderline;
+// The underline of 4:0 to 4:5.
+constexpr std::uint16_t UnderlineStyles[6] = {0,           Underline,       DoubleUnderline,
+                                              CurlyUnderline, DottedUnderline, DashedUnderline};
+
+// SGR 1-9 set these, 22-29 clear them; 0 where a code means nothing.
 constexpr std::uint16_t SetByCode[10] = {0,     Bold,  Dim,     Italic, Underline,
                                          Blink, Blink, Reverse, Hidden, Strike};
-constexpr std::uint16_t ClearedByCode[10] = {0,     Bold, Bold | Dim, Italic, Underline,
-                                             Blink, 0,    Reverse,    Hidden, Strike};
+constexpr std::uint16_t ClearedByCode[10] = {0,     0, Bold | Dim, Italic, AnyUnderline,
+                                             Blink, 0, Reverse,    Hidden, Strike};
+
+// The private modes that move the colours in force.
+constexpr int AlternateScreen = 47;
+constexpr int AlternateScreenCleared = 1047;
+constexpr int SavedCursorMode = 1048;
+constexpr int AlternateScreenAndCursor = 1049;
 
 std::string Hex(unsigned char byte) {
   static const char digits[] = "0123456789abcdef";
@@ -83,6 +106,8 @@ std::string Describe(TTermColor color) {
 
 std::string Describe(TCellColors colors) {
   std::string shown = "fg " + Describe(colors.Fg) + ", bg " + Describe(colors.Bg);
+  if (colors.UnderlineColor.Kind != TTermColor::TKind::Default)
+    shown += ", underline " + Describe(colors.UnderlineColor);
   const char* separator = ", ";
   for (const TAttributeName& attribute : AttributeNames) {
     if ((colors.Attributes & attribute.Bit) != 0) {
@@ -240,6 +265,8 @@ void TTerminalModel::OnEscapeByte(unsigned char byte) {
     State = TState::EscapeIntermediate;
   } else if (byte >= 0x30 && byte <= 0x7e) {
     NoteOddity(Printable(Sequence) + " is an escape sequence other than a control sequence");
+    if (State == TState::Escape)
+      OnEscapeFinal(byte);
     EndSequence();
   } else {
     NoteOddity(Printable(Sequence) + " is malformed");
@@ -278,27 +305,138 @@ bool TTerminalModel::DispatchCsi(unsigned char final) {
     return true;
   }
   NoteOddity(Printable(Sequence) + " is not SGR");
+  if (Intermediates.empty() && Parameters.empty() && final == 's')
+    SaveCursor();
+  else if (Intermediates.empty() && Parameters.empty() && final == 'u')
+    RestoreCursor();
+  else if (Intermediates == "!" && Parameters.empty() && final == 'p')
+    ResetRendition();
+  else if (Intermediates.empty() && !Parameters.empty() && Parameters[0] == '?' &&
+           (final == 'h' || final == 'l'))
+    OnPrivateModes(final);
   return false;
 }
 
-void TTerminalModel::ApplySgr() {
-  Codes.clear();
-  std::string_view rest = Parameters;
+void TTerminalModel::OnEscapeFinal(unsigned char final) {
+  if (final == '7') {
+    SaveCursor();
+  } else if (final == '8') {
+    RestoreCursor();
+  } else if (final == 'c') {
+    ResetRendition();
+    Alternate = false;
+  }
+}
+
+void TTerminalModel::OnPrivateModes(unsigned char final) {
+  const bool set = final == 'h';
+  std::string_view rest = std::string_view(Parameters).substr(1);
   while (true) {
     const std::size_t end = std::min(rest.find(';'), rest.size());
-    const std::optional<int> code = SgrNumber(rest.substr(0, end));
-    if (!code) {
-      NoteOddity(Printable(Sequence) + ": parameter \"" + std::string(rest.substr(0, end)) +
-                 "\" is not a number");
-      return;
+    const int mode = SgrNumber(rest.substr(0, end)).value_or(-1);
+    if (mode == AlternateScreen || mode == AlternateScreenCleared) {
+      Alternate = set;
+    } else if (mode == SavedCursorMode) {
+      set ? SaveCursor() : RestoreCursor();
+    } else if (mode == AlternateScreenAndCursor && set) {
+      SaveCursor();
+      Alternate = true;
+    } else if (mode == AlternateScreenAndCursor) {
+      Alternate = false;
+      RestoreCursor();
     }
-    Codes.push_back(*code);
     if (end == rest.size())
       break;
     rest.remove_prefix(end + 1);
   }
-  for (std::size_t index = 0; index < Codes.size();)
-    index += ApplySgrCode(index);
+}
+
+void TTerminalModel::SaveCursor() {
+  Saved[Alternate] = InForce;
+  SavedSet[Alternate] = true;
+}
+
+void TTerminalModel::RestoreCursor() {
+  InForce = SavedSet[Alternate] ? Saved[Alternate] : TCellColors{};
+}
+
+void TTerminalModel::ResetRendition() {
+  InForce = {};
+  Saved[0] = Saved[1] = {};
+  SavedSet[0] = SavedSet[1] = false;
+}
+
+void TTerminalModel::ApplySgr() {
+  Codes.clear();
+  Groups.clear();
+  std::string_view rest = Parameters;
+  while (true) {
+    const std::size_t end = std::min(rest.find(';'), rest.size());
+    const std::string_view group = rest.substr(0, end);
+    const std::optional<int> code = SgrNumber(group);
+    if (!code && group.find(':') == std::string_view::npos) {
+      NoteOddity(Printable(Sequence) + ": parameter \"" + std::string(group) +
+                 "\" is not a number");
+      return;
+    }
+    Codes.push_back(code.value_or(-1));
+    Groups.emplace_back(group);
+    if (end == rest.size())
+      break;
+    rest.remove_prefix(end + 1);
+  }
+  for (std::size_t index = 0; index < Codes.size();) {
+    if (Codes[index] < 0) {
+      if (!ApplyColonGroup(Groups[index]))
+        NoteOddity(Printable(Sequence) + ": parameter \"" + Groups[index] +
+                   "\" is not understood");
+      ++index;
+    } else {
+      index += ApplySgrCode(index);
+    }
+  }
+}
+
+bool TTerminalModel::ApplyColonGroup(std::string_view group) {
+  std::vector<int> fields;
+  while (true) {
+    const std::size_t end = std::min(group.find(':'), group.size());
+    const std::optional<int> value = SgrNumber(group.substr(0, end));
+    if (!value)
+      return false;
+    fields.push_back(*value);
+    if (end == group.size())
+      break;
+    group.remove_prefix(end + 1);
+  }
+  TTermColor* side = fields[0] == 38   ? &InForce.Fg
+                     : fields[0] == 48 ? &InForce.Bg
+                     : fields[0] == 58 ? &InForce.UnderlineColor
+                                       : nullptr;
+  const auto byteValues = [&](std::size_t from) {
+    for (std::size_t at = from; at < fields.size(); ++at)
+      if (fields[at] > 255)
+        return false;
+    return true;
+  };
+  if (side != nullptr && fields.size() == 3 && fields[1] == 5 && byteValues(2)) {
+    *side = TTermColor::Indexed(static_cast<std::uint32_t>(fields[2]));
+    return true;
+  }
+  if (side != nullptr && (fields.size() == 5 || fields.size() == 6) && fields[1] == 2 &&
+      byteValues(fields.size() - 3)) {
+    const std::size_t red = fields.size() - 3;
+    *side = TTermColor::Rgb(static_cast<std::uint32_t>(fields[red]),
+                            static_cast<std::uint32_t>(fields[red + 1]),
+                            static_cast<std::uint32_t>(fields[red + 2]));
+    return true;
+  }
+  if (fields[0] == 4 && fields.size() == 2 && fields[1] <= 5) {
+    InForce.Attributes = static_cast<std::uint16_t>((InForce.Attributes & ~AnyUnderline) |
+                                                    UnderlineStyles[fields[1]]);
+    return true;
+  }
+  return false;
 }
 
 std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
@@ -312,6 +450,10 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
     return ApplyExtendedColor(index, InForce.Fg);
   else if (code == 48)
     return ApplyExtendedColor(index, InForce.Bg);
+  else if (code == 58)
+    return ApplyExtendedColor(index, InForce.UnderlineColor);
+  else if (code == 59)
+    InForce.UnderlineColor = {};
   else if (ApplyAttributeCode(code))
     return 1;
   else if (code >= 30 && code <= 37)
@@ -332,7 +474,18 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
 }
 
 bool TTerminalModel::ApplyAttributeCode(int code) {
-  if (code >= 1 && code <= 9)
+  const auto underline = [this](std::uint16_t style) {
+    InForce.Attributes = static_cast<std::uint16_t>((InForce.Attributes & ~AnyUnderline) | style);
+  };
+  if (code == 4)
+    underline(Underline);
+  else if (code == 21)
+    underline(DoubleUnderline);
+  else if (code == 53)
+    InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes | Overline);
+  else if (code == 55)
+    InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes & ~Overline);
+  else if (code >= 1 && code <= 9)
     InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes | SetByCode[code]);
   else if (code >= 21 && code <= 29 && ClearedByCode[code - 20] != 0)
     InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes & ~ClearedByCode[code - 20]);
@@ -348,7 +501,7 @@ std::size_t TTerminalModel::ApplyExtendedColor(std::size_t index, TTermColor& si
   };
   const auto fits = [&](std::size_t from, std::size_t count) {
     for (std::size_t at = from; at < from + count; ++at)
-      if (Codes[index + at] > 255)
+      if (Codes[index + at] > 255 || Codes[index + at] < 0)
         return false;
     return true;
   };

@@ -3,7 +3,10 @@
 // outside a control sequence becomes a cell with the colours and attributes in force when it
 // arrived, SGR sequences change those, and whatever else a terminal would act on (an unknown SGR
 // code, another control sequence, an OSC or other string, a sequence cut short) is noted as
-// odd. The sequences themselves are recorded, so that a test can see that they went through
+// odd. Of those, the ones that move the colours in force act on them as in xterm: the saved
+// cursor (ESC 7 and 8, CSI s and u, mode 1048, one for each screen), RIS (ESC c), DECSTR
+// (CSI ! p) and the alternate screen (modes 47, 1047 and 1049, which saves and restores the
+// cursor). The sequences themselves are recorded, so that a test can see that they went through
 // unchanged. Plain C++ without a test framework, so that benchmarks and fuzz targets can use it
 // as well as tests; nothing of the product's, as it is the oracle for the product.
 
@@ -34,7 +37,9 @@ struct TTermColor {
 };
 
 /// The SGR attributes, one bit each in TCellColors::Attributes. SGR 1-9 set them (5 and 6, slow
-/// and rapid blink, both Blink), 21-29 clear them (22 both Bold and Dim).
+/// and rapid blink, both Blink), 22-29 clear them (22 both Bold and Dim). The underline styles
+/// exclude one another: 4 or 4:1 single, 21 or 4:2 double, 4:3 to 4:5 the others; 24 or 4:0 none.
+/// 53 sets Overline, 55 clears it.
 enum TTermAttribute : std::uint16_t {
   Bold = 1 << 0,
   Dim = 1 << 1,
@@ -44,12 +49,18 @@ enum TTermAttribute : std::uint16_t {
   Reverse = 1 << 5,
   Hidden = 1 << 6,
   Strike = 1 << 7,
+  DoubleUnderline = 1 << 8,
+  CurlyUnderline = 1 << 9,
+  DottedUnderline = 1 << 10,
+  DashedUnderline = 1 << 11,
+  Overline = 1 << 12,
 };
 
 struct TCellColors {
   TTermColor Fg;
   TTermColor Bg;
   std::uint16_t Attributes = 0; ///< TTermAttribute bits
+  TTermColor UnderlineColor;    ///< SGR 58, 59
   friend bool operator==(TCellColors, TCellColors) = default;
 };
 
@@ -93,6 +104,8 @@ public:
 
   TCellColors ColorsInForce() const { return InForce; }
   bool InsideSequence() const { return State != TState::Ground; }
+  /// Inside an OSC or other string, which ST ends; CAN ends the other sequences.
+  bool InsideString() const { return State == TState::String || State == TState::StringEscape; }
 
   /// "byte 1234: ESC[2J is not SGR", the first MaxKeptOddities of them.
   const std::vector<std::string>& Oddities() const { return Oddities_; }
@@ -148,6 +161,13 @@ private:
   /// codes it took.
   std::size_t ApplyExtendedColor(std::size_t index, TTermColor& side);
   bool ApplyAttributeCode(int code);
+  /// A parameter with sub-parameters: 38:5:n, 38:2:[space:]r:g:b (48 and 58 too), 4:n.
+  bool ApplyColonGroup(std::string_view group);
+  void OnEscapeFinal(unsigned char final);
+  void OnPrivateModes(unsigned char final);
+  void SaveCursor();
+  void RestoreCursor();
+  void ResetRendition();
   void AppendText(std::string_view bytes);
   void NoteOddity(const std::string& what);
 
@@ -160,6 +180,11 @@ private:
   std::string Parameters;
   std::string Intermediates;
   std::vector<int> Codes; ///< the SGR codes of the sequence at hand, kept to spare allocations
+  /// The groups of the SGR at hand, as they came, for sub-parameters.
+  std::vector<std::string> Groups;
+  TCellColors Saved[2];
+  bool SavedSet[2] = {false, false};
+  bool Alternate = false;
   std::uint64_t Fed = 0;
   std::uint64_t SequenceStart = 0;
   std::vector<std::string> Oddities_;

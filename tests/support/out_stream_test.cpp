@@ -209,29 +209,34 @@ std::string ReadAll(int fd) {
 }
 
 TEST(PlatformStdOutSink, WritesEveryByteToDescriptorOne) {
-  std::string text;
-  for (int i = 0; i < 100000; ++i)
-    text += static_cast<char>(i * 7 % 256);
-  text += "\r\nend";
+  for (const bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "made non-blocking by another program" : "blocking");
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+      text += static_cast<char>(i * 7 % 256);
+    text += "\r\nend";
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  std::string received;
-  // More than a pipe holds, so a reader has to empty it while the stream writes.
-  std::thread reader([&] { received = ReadAll(fds[0]); });
-  {
-    TStdOutRedirect redirect(fds[1]);
-    ::close(fds[1]);
-    TOutStream out(PlatformStdOutSink(), 1000);
-    out.Write(text.substr(0, 10));
-    out.Write(text.substr(10, 50000));
-    out.WriteWhole(text.substr(50010));
-    out.Flush();
-  } // closing the last write end lets the reader see the end of the data
-  reader.join();
-  ::close(fds[0]);
-  EXPECT_EQ(received.size(), text.size());
-  EXPECT_TRUE(received == text);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    if (nonBlocking) // a full pipe then refuses a write for now: not an error
+      ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    std::string received;
+    // More than a pipe holds, so a reader has to empty it while the stream writes.
+    std::thread reader([&] { received = ReadAll(fds[0]); });
+    {
+      TStdOutRedirect redirect(fds[1]);
+      ::close(fds[1]);
+      TOutStream out(PlatformStdOutSink(), 1000);
+      out.Write(text.substr(0, 10));
+      out.Write(text.substr(10, 50000));
+      out.WriteWhole(text.substr(50010));
+      out.Flush();
+    } // closing the last write end lets the reader see the end of the data
+    reader.join();
+    ::close(fds[0]);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+  }
 }
 
 struct TBadDescriptorCase {

@@ -1,8 +1,8 @@
-#include "engine/control_sequences.h"
+#include "console/control_sequences.h"
 
 #include <cstring>
 
-namespace Orx::Console::ColorParser {
+namespace Orx::Console {
 namespace {
 
 constexpr unsigned char Esc = 0x1b;
@@ -14,13 +14,11 @@ constexpr unsigned char Del = 0x7f;
 bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3f; }
 bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2f; }
 bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
+bool IsPrivateMarker(unsigned char byte) { return byte >= '<' && byte <= '?'; }
 /// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM), ESC _ (APC): a string follows.
 bool StartsString(unsigned char byte) {
   return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
 }
-
-/// An SGR parameter that stands for 0: empty or only zeros.
-bool IsZero(std::string_view field) { return field.find_first_not_of('0') == field.npos; }
 
 } // namespace
 
@@ -30,7 +28,20 @@ std::size_t TControlSequenceScanner::TextLength(std::string_view bytes) {
                                                                   bytes.data());
 }
 
-std::size_t TControlSequenceScanner::ReadSequence(std::string_view bytes) {
+TSequenceClose TControlSequenceScanner::CloseNeeded() const {
+  switch (State) {
+  case TState::Ground:
+    return TSequenceClose::None;
+  case TState::String:
+  case TState::StringEscape:
+    return TSequenceClose::EndString;
+  default:
+    return TSequenceClose::Cancel;
+  }
+}
+
+std::size_t TControlSequenceScanner::ReadSequence(std::string_view bytes, TSequenceBytes* kept) {
+  Kept = kept;
   std::size_t at = 0;
   if (State == TState::Ground) {
     StartSequence(); // bytes begin with the ESC
@@ -39,23 +50,36 @@ std::size_t TControlSequenceScanner::ReadSequence(std::string_view bytes) {
   while (at < bytes.size())
     if (!Step(static_cast<unsigned char>(bytes[at++])))
       break;
+  Kept = nullptr;
   return at;
 }
 
 void TControlSequenceScanner::Reset() {
   State = TState::Ground;
-  Csi.clear();
-  MaySgr = false;
-  Sgr.clear();
+  Done = {};
 }
 
 void TControlSequenceScanner::StartSequence() {
+  if (Kept != nullptr) {
+    Kept->Clear();
+    Kept->Take(0x1b);
+  }
   State = TState::Escape;
-  MaySgr = false;
-  Sgr.clear();
+  Private = 0;
+  Intermediate = 0;
+  IntermediateCount = 0;
+  ParameterCount = 0;
+  ParametersCut = false;
 }
 
-bool TControlSequenceScanner::EndSequence() {
+bool TControlSequenceScanner::EndSequence(TSequence::TKind kind, unsigned char final) {
+  Done.Kind = kind;
+  Done.Final = final;
+  Done.Private = Private;
+  Done.Intermediate = Intermediate;
+  Done.IntermediateCount = IntermediateCount;
+  Done.Parameters = std::string_view(ParameterBytes, ParameterCount);
+  Done.ParametersCut = ParametersCut;
   State = TState::Ground;
   return false;
 }
@@ -68,19 +92,25 @@ bool TControlSequenceScanner::Step(unsigned char byte) {
     return true;
   }
   if (byte == Can || byte == Sub)
-    return EndSequence();
+    return EndSequence(TSequence::TKind::Cancelled);
   if (byte < 0x20 || byte == Del)
     return true; // acted on or ignored by the terminal; the sequence goes on
+  Keep(byte);
   if (State == TState::Escape || State == TState::EscapeIntermediate)
     return StepEscape(byte);
   return StepCsi(byte);
 }
 
+void TControlSequenceScanner::TakeIntermediate(unsigned char byte) {
+  if (IntermediateCount == 0)
+    Intermediate = byte;
+  if (IntermediateCount < 255)
+    ++IntermediateCount;
+}
+
 bool TControlSequenceScanner::StepEscape(unsigned char byte) {
   if (State == TState::Escape && byte == '[') {
     State = TState::CsiParameters;
-    Csi = "\x1b[";
-    MaySgr = true;
     return true;
   }
   if (State == TState::Escape && StartsString(byte)) {
@@ -88,95 +118,65 @@ bool TControlSequenceScanner::StepEscape(unsigned char byte) {
     return true;
   }
   if (IsIntermediateByte(byte)) {
+    TakeIntermediate(byte);
     State = TState::EscapeIntermediate;
     return true;
   }
-  return EndSequence(); // its final byte, or a byte that cannot go on
+  if (byte >= 0x30 && byte <= 0x7e)
+    return EndSequence(TSequence::TKind::Escape, byte);
+  return EndSequence(TSequence::TKind::Cancelled); // a byte that cannot go on
 }
 
 bool TControlSequenceScanner::StepCsi(unsigned char byte) {
   if (IsFinalByte(byte))
-    return EndCsi(byte);
+    return EndSequence(State == TState::CsiIgnore ? TSequence::TKind::Cancelled
+                                                  : TSequence::TKind::Csi,
+                       byte);
   if (State == TState::CsiIgnore)
     return true;
   if (IsParameterByte(byte) && State == TState::CsiParameters) {
-    const bool privateMarker = Csi.size() == 2 && byte >= '<';
-    MaySgr = MaySgr && !privateMarker && Csi.size() < MaxSgrLength - 1;
-    if (MaySgr)
-      Csi += static_cast<char>(byte);
+    if (ParameterCount == 0 && Private == 0 && IsPrivateMarker(byte) && !ParametersCut) {
+      Private = byte;
+      return true;
+    }
+    if (ParameterCount < MaxParameterBytes)
+      ParameterBytes[ParameterCount++] = static_cast<char>(byte);
+    else
+      ParametersCut = true;
     return true;
   }
   if (IsIntermediateByte(byte)) {
+    TakeIntermediate(byte);
     State = TState::CsiIntermediates;
-    MaySgr = false;
     return true;
   }
   if (IsParameterByte(byte)) {
     State = TState::CsiIgnore; // a parameter after an intermediate
     return true;
   }
-  return EndSequence();
-}
-
-bool TControlSequenceScanner::EndCsi(unsigned char final) {
-  if (final == 'm' && MaySgr && State == TState::CsiParameters)
-    Sgr = Csi + 'm';
-  return EndSequence();
+  return EndSequence(TSequence::TKind::Cancelled);
 }
 
 bool TControlSequenceScanner::StepString(unsigned char byte) {
   if (State == TState::StringEscape) {
-    if (byte == '\\')
-      return EndSequence();
+    if (byte == '\\') {
+      Keep(byte);
+      return EndSequence(TSequence::TKind::String, byte);
+    }
     // Not ST: the string ends and the ESC begins another sequence, which this byte goes on.
     StartSequence();
     return Step(byte);
   }
+  if (byte == Can || byte == Sub)
+    return EndSequence(TSequence::TKind::Cancelled);
+  Keep(byte); // a string swallows control bytes: they are part of it
   if (byte == Esc) {
     State = TState::StringEscape;
     return true;
   }
-  if (byte == Bel || byte == Can || byte == Sub)
-    return EndSequence();
+  if (byte == Bel)
+    return EndSequence(TSequence::TKind::String, byte);
   return true;
 }
 
-void TTextColors::Take(std::string_view sgr) {
-  const std::string_view parameters = sgr.substr(2, sgr.size() - 3);
-  const std::string_view first = parameters.substr(0, parameters.find(';'));
-  if (IsZero(first)) {
-    // Starts with a reset: what came before it no longer counts.
-    Kept.clear();
-    if (parameters.find_first_not_of("0;") == parameters.npos)
-      return; // nothing but resets
-  }
-  while (!Kept.empty() && Kept.size() + sgr.size() > MaxKept) {
-    const std::size_t next = Kept.find('\x1b', 1);
-    Kept.erase(0, next == std::string::npos ? Kept.size() : next);
-  }
-  Kept.append(sgr);
-}
-
-bool TTextColorFollower::Follow(std::string_view bytes) {
-  bool changed = false;
-  while (!bytes.empty()) {
-    if (!Scanner.Inside()) {
-      bytes.remove_prefix(TControlSequenceScanner::TextLength(bytes));
-      if (bytes.empty())
-        break;
-    }
-    bytes.remove_prefix(Scanner.ReadSequence(bytes));
-    if (!Scanner.Inside() && !Scanner.CompletedSgr().empty()) {
-      Colors.Take(Scanner.CompletedSgr());
-      changed = true;
-    }
-  }
-  return changed;
-}
-
-void TTextColorFollower::Reset() {
-  Scanner.Reset();
-  Colors.Clear();
-}
-
-} // namespace Orx::Console::ColorParser
+} // namespace Orx::Console

@@ -1,0 +1,136 @@
+#pragma once
+// The terminal's control sequences in a text that arrives piece by piece. A terminal does not
+// show them: it acts on them. So on a terminal a search item never matches inside one, and the
+// terminal writer follows what they do to the terminal's pen.
+//
+// The sequences are read as terminals read them: ESC [ parameters, intermediates and a final
+// byte (CSI); ESC ] or ESC P, X, ^, _ and a string up to BEL or ESC \ (OSC and the other
+// strings); ESC, intermediates and a final byte for the rest. Control bytes inside a CSI or
+// ESC sequence are acted on and the sequence goes on, a new ESC starts a new sequence, and CAN
+// or SUB cancels one; a byte that cannot go on a sequence ends it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace Orx::Console {
+
+/// What a sequence was, once it has ended.
+struct TSequence {
+  enum class TKind : std::uint8_t {
+    Csi,       ///< ESC [ ... final
+    Escape,    ///< ESC, intermediates, final
+    String,    ///< OSC and the other strings, ended by BEL or ST
+    Cancelled, ///< given up: CAN, SUB, or a byte that cannot go on it
+  };
+  TKind Kind = TKind::Cancelled;
+  unsigned char Final = 0;
+  /// A CSI's private marker ('<', '=', '>' or '?') before its parameters, or 0.
+  unsigned char Private = 0;
+  /// The first intermediate byte, or 0; IntermediateCount says how many there were.
+  unsigned char Intermediate = 0;
+  std::uint8_t IntermediateCount = 0;
+  /// A CSI's parameter bytes, the private marker left out; only the first MaxParameterBytes.
+  std::string_view Parameters;
+  bool ParametersCut = false;
+
+  /// SGR: ESC [ parameters m, with no private marker and no intermediate.
+  bool IsSgr() const {
+    return Kind == TKind::Csi && Final == 'm' && Private == 0 && IntermediateCount == 0;
+  }
+};
+
+/// How to take a terminal out of the sequence it is inside.
+enum class TSequenceClose : std::uint8_t {
+  None,      ///< outside any sequence
+  Cancel,    ///< CAN ends a control or escape sequence
+  EndString, ///< ST (ESC \) ends a string
+};
+
+/// The bytes of a sequence in progress as the terminal holds them: from its ESC on, without
+/// the control bytes it acted on inside, so that writing them again starts the same sequence.
+/// Bounded: a longer sequence is only marked as cut.
+class TSequenceBytes {
+public:
+  static constexpr std::size_t Capacity = 4096;
+
+  /// The bytes, or nothing when the sequence outgrew the room.
+  std::string_view View() const { return Cut_ ? std::string_view() : std::string_view(Bytes, Size); }
+  bool Cut() const { return Cut_; }
+  void Clear() {
+    Size = 0;
+    Cut_ = false;
+  }
+  void Take(unsigned char byte) {
+    if (Size < Capacity)
+      Bytes[Size++] = static_cast<char>(byte);
+    else
+      Cut_ = true;
+  }
+
+private:
+  char Bytes[Capacity];
+  std::size_t Size = 0;
+  bool Cut_ = false;
+};
+
+class TControlSequenceScanner {
+public:
+  /// Terminals keep a bounded number of parameters (a few dozen); beyond this a sequence still
+  /// ends where a terminal ends it, but its further parameter bytes are not kept.
+  static constexpr std::size_t MaxParameterBytes = 256;
+
+  /// How many bytes at the start of bytes are text: those up to the first ESC. Only outside a
+  /// sequence.
+  static std::size_t TextLength(std::string_view bytes);
+
+  /// True between the ESC of a sequence and its last byte, also across calls.
+  bool Inside() const { return State != TState::Ground; }
+  /// What it takes to end the sequence in progress.
+  TSequenceClose CloseNeeded() const;
+  /// Reads the sequence in progress, or the one whose ESC begins bytes, up to its last byte or
+  /// the end of bytes; returns how many bytes it took (at least one). With kept, the bytes of
+  /// the sequence in progress go there too.
+  std::size_t ReadSequence(std::string_view bytes, TSequenceBytes* kept = nullptr);
+  /// After a ReadSequence that ended a sequence: what it was. Valid until the next call.
+  const TSequence& Completed() const { return Done; }
+  /// Forgets a sequence in progress.
+  void Reset();
+
+private:
+  enum class TState : unsigned char {
+    Ground,
+    Escape,             ///< after ESC
+    EscapeIntermediate, ///< ESC and intermediate bytes, waiting for the final byte
+    CsiParameters,      ///< ESC [ and parameter bytes
+    CsiIntermediates,   ///< then intermediate bytes
+    CsiIgnore,          ///< a malformed CSI, read up to its final byte
+    String,             ///< an OSC or other string, up to BEL or ESC \ (ST)
+    StringEscape,       ///< an ESC inside a string: ST, or the start of a new sequence
+  };
+
+  /// Takes one byte of a sequence; false once the sequence has ended with it.
+  bool Step(unsigned char byte);
+  bool StepEscape(unsigned char byte);
+  bool StepCsi(unsigned char byte);
+  bool StepString(unsigned char byte);
+  void TakeIntermediate(unsigned char byte);
+  void StartSequence();
+  bool EndSequence(TSequence::TKind kind, unsigned char final = 0);
+  void Keep(unsigned char byte) {
+    if (Kept != nullptr)
+      Kept->Take(byte);
+  }
+
+  TState State = TState::Ground;
+  TSequence Done;
+  unsigned char Private = 0;
+  unsigned char Intermediate = 0;
+  std::uint8_t IntermediateCount = 0;
+  std::uint16_t ParameterCount = 0;
+  bool ParametersCut = false;
+  char ParameterBytes[MaxParameterBytes];
+  TSequenceBytes* Kept = nullptr; ///< only during ReadSequence
+};
+
+} // namespace Orx::Console

@@ -1,0 +1,52 @@
+#pragma once
+// Where a terminal writer's bytes go: the terminal itself. Abstract so that tests can put a
+// terminal in memory in its place, one that records what it was given and what a signal
+// handler would have written at each point.
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/control_sequences.h"
+#include "console/terminal_pen.h"
+
+namespace Orx::Console {
+
+/// What a signal handler writes to the terminal, formatted ahead, so that the handler only
+/// copies bytes. Leave takes the terminal out of the sequence it is inside and back to its
+/// default pen; after a stop, Resume brings the pen back and starts that sequence again.
+struct TTerminalMend {
+  static constexpr std::size_t LeaveCapacity = 8;
+  static constexpr std::size_t ResumeCapacity =
+      8 + MaxPenParameters + TSequenceBytes::Capacity;
+
+  std::string_view LeaveBytes() const { return {Leave, LeaveSize}; }
+  std::string_view ResumeBytes() const { return {Resume, ResumeSize}; }
+
+  char Leave[LeaveCapacity] = {};
+  std::size_t LeaveSize = 0;
+  char Resume[ResumeCapacity] = {};
+  std::size_t ResumeSize = 0;
+};
+
+/// Formats the mend for a point of the bytes a device is writing.
+class TMendSource {
+public:
+  /// Formats into mend what holds once the terminal has taken the first `delivered` bytes of
+  /// the chunk being written; false, leaving mend alone, when the mend formatted last holds.
+  virtual bool FormatMend(std::size_t delivered, TTerminalMend& mend) = 0;
+
+protected:
+  ~TMendSource() = default;
+};
+
+class TTerminalDevice {
+public:
+  virtual ~TTerminalDevice() = default;
+  /// Writes every byte of chunk (which may be empty) or throws EInOutError. Wherever it stops
+  /// before the end (a signal to act on, a terminal to wait for) and once the chunk is written,
+  /// it takes the mend that source formats for that point, before any signal handler can act
+  /// on the bytes written.
+  virtual void Write(std::string_view chunk, TMendSource& source) = 0;
+};
+
+} // namespace Orx::Console

@@ -1,0 +1,24 @@
+#pragma once
+// POSIX only: the terminal on a file descriptor, and the signal handlers that never leave it
+// inside a control sequence or in other colours than its own defaults. A signal that comes
+// while the program writes to the terminal is acted on as soon as the write returns, which
+// the signal itself makes it do even when the terminal takes nothing: the mend then holds for
+// the bytes the terminal did take.
+
+#include "console/terminal_device.h"
+
+namespace Orx::Console {
+
+/// The terminal, writing to fd from now on. There is one per process, as there is one set of
+/// signal handlers.
+TTerminalDevice& PosixTerminal(int fd);
+
+/// Installs the handlers for the terminal: on SIGINT, SIGTERM, SIGHUP and SIGQUIT the
+/// terminal is left outside any sequence and in its default colours, and the program ends by
+/// the same signal; on SIGTSTP it is left so before the program stops, and once it goes on the
+/// pen and the sequence in progress come back in front of the next bytes. A signal ignored at
+/// start-up stays ignored. Left bytes that a full terminal cannot take at once are written by
+/// a child process when it can, so that the program itself ends at once.
+void InstallInterruptGuard();
+
+} // namespace Orx::Console

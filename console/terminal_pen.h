@@ -1,0 +1,84 @@
+#pragma once
+// The terminal's pen: the colours and attributes it draws the next character with, as the SGR
+// sequences of a text leave them. Every code that ECMA-48 and the common terminals give a
+// meaning is modelled; a code without one is kept as it came and written again with the pen.
+// Pure and bounded: parameters in, a value out, and a value back into SGR parameters.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/ansi_sgr.h"
+
+namespace Orx::Console {
+
+/// One colour of the pen: the terminal's default, a palette entry (0-7 for SGR 30-37, 8-15 for
+/// 90-97), an entry of the 256 colours (38;5;n) or a true colour (38;2;r;g;b, 0xRRGGBB).
+struct TPenColor {
+  enum class TKind : std::uint8_t { Default, Palette, Indexed, Rgb };
+  TKind Kind = TKind::Default;
+  std::uint32_t Value = 0;
+  friend bool operator==(TPenColor, TPenColor) = default;
+};
+
+/// The pen's on/off attributes, one bit each.
+enum TPenFlag : std::uint32_t {
+  PenBold = 1u << 0,
+  PenFaint = 1u << 1,
+  PenItalic = 1u << 2,
+  PenSlowBlink = 1u << 3,
+  PenRapidBlink = 1u << 4,
+  PenInverse = 1u << 5,
+  PenHidden = 1u << 6,
+  PenStrike = 1u << 7,
+  PenFraktur = 1u << 8,
+  PenProportional = 1u << 9,
+  PenFramed = 1u << 10,
+  PenEncircled = 1u << 11,
+  PenOverline = 1u << 12,
+  PenSuperscript = 1u << 13,
+  PenSubscript = 1u << 14,
+};
+
+/// Underline styles: SGR 4 or 4:1, 21 or 4:2, then 4:3 to 4:5.
+enum class TUnderline : std::uint8_t { None, Single, Double, Curly, Dotted, Dashed };
+
+struct TPen {
+  /// Room for the codes the pen does not know, kept as they came.
+  static constexpr std::size_t UnknownCapacity = 32;
+
+  TPenColor Fg, Bg, UnderlineColor;
+  std::uint32_t Flags = 0; ///< TPenFlag bits
+  TUnderline Underline = TUnderline::None;
+  std::uint8_t Font = 0;     ///< 0 the primary font, 1-9 the alternatives (SGR 11-19)
+  std::uint8_t Ideogram = 0; ///< 0 none, 1-5 for SGR 60-64
+  /// The underline colour came in the colon form (58:...), which some terminals alone take.
+  bool UnderlineColorColon = false;
+  /// Codes without a meaning here, ';'-separated, the oldest dropped when room runs out.
+  char Unknown[UnknownCapacity] = {};
+  std::uint8_t UnknownSize = 0;
+
+  bool IsDefault() const;
+  friend bool operator==(const TPen& a, const TPen& b);
+};
+
+/// Applies the parameters of one SGR sequence (the bytes between ESC [ and m) to pen.
+void ApplySgr(TPen& pen, std::string_view parameters);
+
+/// The pen with the program's colours on the sides it sets: a console colour becomes the
+/// palette entry of the SGR code that shows it.
+TPen WithColors(const TPen& pen, TTerminalColors colors);
+
+/// Room for the SGR parameters of any pen, with the "0" that starts from the defaults.
+inline constexpr std::size_t MaxPenParameters = 224;
+
+/// Writes "0" and the parameters that set pen from the defaults ("0;1;38;5;22") into out;
+/// returns their length.
+std::size_t FormatPen(const TPen& pen, char (&out)[MaxPenParameters]) noexcept;
+
+/// The parameters that take a terminal from pen `from` to pen `to` when the two differ in their
+/// colours only; empty when they are equal.
+std::size_t FormatColorChange(const TPen& from, const TPen& to,
+                              char (&out)[MaxPenParameters]) noexcept;
+
+} // namespace Orx::Console

@@ -1,0 +1,146 @@
+#include "console/terminal_state.h"
+
+namespace Orx::Console {
+namespace {
+
+/// Calls act(number) for each ';'-separated number of parameters.
+template <typename TAct> void ForEachNumber(std::string_view parameters, TAct act) {
+  for (;;) {
+    const std::size_t end = parameters.find(';');
+    int value = 0;
+    for (const char ch : parameters.substr(0, end)) {
+      if (ch < '0' || ch > '9') {
+        value = -1;
+        break;
+      }
+      value = value < 100000 ? value * 10 + (ch - '0') : value;
+    }
+    act(value);
+    if (end == std::string_view::npos)
+      return;
+    parameters.remove_prefix(end + 1);
+  }
+}
+
+// The private modes that move the pen: the alternate screen with or without the saved cursor.
+constexpr int AlternateScreen = 47;
+constexpr int AlternateScreenCleared = 1047;
+constexpr int SavedCursor = 1048;
+constexpr int AlternateScreenAndCursor = 1049;
+
+} // namespace
+
+void TTerminalState::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (!Scanner.Inside()) {
+      bytes.remove_prefix(TControlSequenceScanner::TextLength(bytes));
+      if (bytes.empty())
+        return;
+    }
+    bytes.remove_prefix(FeedSequence(bytes));
+  }
+}
+
+std::size_t TTerminalState::FeedSequence(std::string_view bytes) {
+  const std::size_t taken = Scanner.ReadSequence(bytes, &Open);
+  if (!Scanner.Inside())
+    Act(Scanner.Completed());
+  return taken;
+}
+
+void TTerminalState::CopyFrom(const TTerminalState& other, bool withSequence) {
+  Pen_ = other.Pen_;
+  Saved[0] = other.Saved[0];
+  Saved[1] = other.Saved[1];
+  SavedSet[0] = other.SavedSet[0];
+  SavedSet[1] = other.SavedSet[1];
+  Alternate = other.Alternate;
+  if (withSequence && other.Inside()) {
+    Scanner = other.Scanner;
+    Open = other.Open;
+  } else {
+    CloseSequence();
+  }
+}
+
+void TTerminalState::CloseSequence() {
+  Scanner.Reset();
+  Open.Clear();
+}
+
+void TTerminalState::Act(const TSequence& sequence) {
+  if (sequence.Kind == TSequence::TKind::Csi) {
+    ActOnCsi(sequence);
+  } else if (sequence.Kind == TSequence::TKind::Escape && sequence.IntermediateCount == 0) {
+    if (sequence.Final == '7')
+      SaveCursor(); // DECSC
+    else if (sequence.Final == '8')
+      RestoreCursor(); // DECRC
+    else if (sequence.Final == 'c') {
+      ResetRendition(); // RIS
+      Alternate = false;
+    }
+  }
+}
+
+void TTerminalState::ActOnCsi(const TSequence& sequence) {
+  if (sequence.IsSgr()) {
+    ApplySgr(Pen_, sequence.Parameters);
+    return;
+  }
+  const bool plain = sequence.Private == 0 && sequence.IntermediateCount == 0;
+  if (plain && sequence.Parameters.empty() && sequence.Final == 's')
+    SaveCursor(); // SCOSC; with parameters, CSI s sets margins instead
+  else if (plain && sequence.Parameters.empty() && sequence.Final == 'u')
+    RestoreCursor(); // SCORC
+  else if (sequence.Private == 0 && sequence.IntermediateCount == 1 &&
+           sequence.Intermediate == '!' && sequence.Final == 'p')
+    ResetRendition(); // DECSTR
+  else if (sequence.Private == '?' && sequence.IntermediateCount == 0 &&
+           (sequence.Final == 'h' || sequence.Final == 'l'))
+    SetPrivateModes(sequence.Parameters, sequence.Final == 'h');
+}
+
+void TTerminalState::SetPrivateModes(std::string_view parameters, bool set) {
+  ForEachNumber(parameters, [this, set](int mode) {
+    switch (mode) {
+    case AlternateScreen:
+    case AlternateScreenCleared:
+      Alternate = set;
+      break;
+    case SavedCursor:
+      set ? SaveCursor() : RestoreCursor();
+      break;
+    case AlternateScreenAndCursor:
+      // Saves the cursor of the screen it leaves; coming back restores the normal screen's.
+      if (set) {
+        SaveCursor();
+        Alternate = true;
+      } else {
+        Alternate = false;
+        RestoreCursor();
+      }
+      break;
+    default:
+      break;
+    }
+  });
+}
+
+void TTerminalState::SaveCursor() {
+  Saved[Alternate] = Pen_;
+  SavedSet[Alternate] = true;
+}
+
+void TTerminalState::RestoreCursor() {
+  // With nothing saved, a terminal restores the defaults.
+  Pen_ = SavedSet[Alternate] ? Saved[Alternate] : TPen{};
+}
+
+void TTerminalState::ResetRendition() {
+  Pen_ = TPen{};
+  Saved[0] = Saved[1] = TPen{};
+  SavedSet[0] = SavedSet[1] = false;
+}
+
+} // namespace Orx::Console

@@ -1,0 +1,91 @@
+#pragma once
+// The one place every byte passes on its way to a terminal, the text's and the program's own.
+// It keeps the text's pen as the terminal has it (every SGR of the text, save and restore of
+// the cursor, resets, the alternate screen), writes the program's colours over it lazily and
+// takes the terminal back to the text's own pen where they give way, with the shortest
+// sequence. It knows where each write to the terminal ends (never inside a sequence that began
+// in it, unless the sequence outgrows the buffer or a flush comes in the middle of it) and what
+// a signal handler must write at that point, and formats that ahead.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "console/ansi_sgr.h"
+#include "console/terminal_device.h"
+#include "console/terminal_state.h"
+
+namespace Orx::Console {
+
+class TTerminalWriter final : private TMendSource {
+public:
+  /// Small on purpose: while the program works out its next output, a terminal goes on drawing
+  /// only what the last write left it, so small writes keep it busy and big ones leave it idle.
+  static constexpr std::size_t DefaultBufferSize = 4 * 1024;
+
+  explicit TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize = DefaultBufferSize);
+  TTerminalWriter(const TTerminalWriter&) = delete;
+  TTerminalWriter& operator=(const TTerminalWriter&) = delete;
+
+  /// Text, in the program's colours set last, or the text's own where they are the defaults.
+  /// Its control sequences go through as they came.
+  void Text(std::string_view bytes);
+  /// The program's colours for the text that follows; nothing is written until text follows or
+  /// the writer flushes.
+  void SetColors(TTerminalColors wanted) { Wanted = wanted; }
+  /// Hands everything to the terminal, the colours set last included.
+  void Flush();
+  /// The text is over: a sequence it left open is closed, and when any colour is in force, the
+  /// text's or the program's, the terminal is reset; then everything is handed over. Text that
+  /// leaves nothing open and no colour in force gets no byte more.
+  void EndText();
+
+  /// The text's own pen, as the terminal has it where the program's colours give way.
+  const TPen& TextPen() const { return Text_.Pen(); }
+
+private:
+  bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
+
+  /// The text's bytes up to and outside its sequences.
+  void AppendPlain(std::string_view bytes);
+  /// The bytes of one sequence of the text, read as they are taken in.
+  void AppendSequence(std::string_view& bytes);
+  /// A sequence of the program's own: in one write with what follows it, never cut.
+  void AppendWhole(std::string_view bytes);
+  void WritePendingColors();
+  /// The sequence from the program's colours in force to those wanted, over the text's pen.
+  std::size_t FormatColorSequence(char* out) const;
+  /// Hands the buffer to the terminal; with holdBack, a sequence of the text that began in the
+  /// buffer and is still open stays, to go out whole with the next write.
+  void DeliverBuffer(bool holdBack);
+  void Deliver(std::size_t count, bool endsInSequence);
+
+  TTerminalDevice& Device;
+  const std::size_t Capacity;
+  std::unique_ptr<char[]> Buffer;
+  std::size_t Used = 0;
+  /// Where in the buffer the text's open sequence began; NoSequence when none did.
+  static constexpr std::size_t NoSequence = ~std::size_t{0};
+  std::size_t SequenceStart = NoSequence;
+
+  TTerminalState Text_;
+  TTerminalColors InForce;
+  TTerminalColors Wanted;
+  /// Whether a colour other than the defaults has gone into the buffer so far.
+  bool EverColored = false;
+
+  // The write in progress: its bytes, the terminal's state before and after them.
+  std::string_view Chunk;
+  TTerminalState Delivered;
+  TTerminalState Upcoming;
+  TTerminalState Scratch;
+  /// The state the mend was formatted for last: how far the terminal got.
+  const TTerminalState* Reached = &Delivered;
+  // What the mend formatted last was made of, so that an unchanged one is not formatted again.
+  TPen MendPen;
+  TSequenceClose MendClose = TSequenceClose::None;
+  bool MendColored = false;
+  bool MendFormatted = false;
+};
+
+} // namespace Orx::Console

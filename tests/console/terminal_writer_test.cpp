@@ -1,0 +1,429 @@
+// The terminal writer: the program's colours over the text's own pen, the way back to that pen
+// after a highlight, what the end of the text closes, and what a signal handler would write at
+// every point where a write to the terminal stops. A terminal model that knows nothing of the
+// product judges the screens.
+
+#include "console/terminal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/out_stream.h"
+#include "tests/fakes/memory_terminal.h"
+#include "tests/fakes/terminal_model.h"
+
+namespace Orx::Console {
+namespace {
+
+using Testing::Printable;
+using Testing::TTerminalModel;
+
+constexpr std::int8_t Default = TTerminalColors::TerminalDefault;
+constexpr TTerminalColors WhiteOnDarkMagenta{15, 5};
+constexpr TTerminalColors NoColors{};
+
+/// One call on the writer: text, a change of the program's colours, or a flush.
+struct TStep {
+  enum class TKind { Text, Colors, Flush };
+  TKind Kind;
+  std::string Bytes;
+  TTerminalColors Colors;
+};
+
+TStep Text(std::string bytes) { return {TStep::TKind::Text, std::move(bytes), {}}; }
+TStep Colors(TTerminalColors colors) { return {TStep::TKind::Colors, {}, colors}; }
+TStep FlushStep() { return {TStep::TKind::Flush, {}, {}}; }
+
+/// The steps around one highlighted word, as the engine makes them.
+std::vector<TStep> Highlighted(std::string word, TTerminalColors colors = WhiteOnDarkMagenta) {
+  return {Colors(colors), Text(std::move(word)), Colors(NoColors)};
+}
+
+void RunSteps(TTerminalWriter& writer, const std::vector<TStep>& steps) {
+  for (const TStep& step : steps) {
+    switch (step.Kind) {
+    case TStep::TKind::Text:
+      writer.Text(step.Bytes);
+      break;
+    case TStep::TKind::Colors:
+      writer.SetColors(step.Colors);
+      break;
+    case TStep::TKind::Flush:
+      writer.Flush();
+      break;
+    }
+  }
+  writer.EndText();
+}
+
+/// What the terminal receives for the steps, the end of the text included.
+std::string Written(const std::vector<TStep>& steps, std::size_t bufferSize = 4096) {
+  TStringSink screen;
+  Testing::TMemoryTerminalDevice device(screen);
+  TTerminalWriter writer(device, bufferSize);
+  RunSteps(writer, steps);
+  return screen.Data;
+}
+
+std::vector<TStep> Join(std::initializer_list<std::vector<TStep>> parts) {
+  std::vector<TStep> steps;
+  for (const auto& part : parts)
+    steps.insert(steps.end(), part.begin(), part.end());
+  return steps;
+}
+
+std::string Repeated(const std::string& piece, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i)
+    bytes += piece;
+  return bytes;
+}
+
+TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
+  struct Case {
+    const char* Name;
+    std::vector<TStep> Steps;
+    std::string Expected;
+  };
+  const std::string hl = "\x1b[97;45mError";
+  const Case cases[] = {
+      {"plain text: the sequences of the sixteen colours, a reset back",
+       Join({{Text("a ")}, Highlighted("Error"), {Text(" b")}}),
+       "a " + hl + "\x1b[0m b"},
+      {"bold stays after more colours than any window of them would hold",
+       Join({{Text("\x1b[1m" + Repeated("\x1b[31m", 51) + "a ")}, Highlighted("Error"),
+             {Text(" b")}}),
+       "\x1b[1m" + Repeated("\x1b[31m", 51) + "a " + hl + "\x1b[31;49m b\x1b[0m"},
+      {"a line's background under many foregrounds",
+       Join({{Text("\x1b[48;5;22m" + Repeated("\x1b[38;5;7mw ", 30))}, Highlighted("Error"),
+             {Text(" x")}}),
+       "\x1b[48;5;22m" + Repeated("\x1b[38;5;7mw ", 30) + hl + "\x1b[38;5;7;48;5;22m x\x1b[0m"},
+      {"DECRC brings back what DECSC saved",
+       Join({{Text("\x1b[1;31mA\x1b" "7\x1b[0;32mB\x1b" "8C ")}, Highlighted("Error"),
+             {Text(" D")}}),
+       "\x1b[1;31mA\x1b" "7\x1b[0;32mB\x1b" "8C " + hl + "\x1b[31;49m D\x1b[0m"},
+      {"SCORC likewise",
+       Join({{Text("\x1b[35m\x1b[s\x1b[36mx\x1b[u ")}, Highlighted("Error"), {Text("z")}}),
+       "\x1b[35m\x1b[s\x1b[36mx\x1b[u " + hl + "\x1b[0;35mz\x1b[0m"},
+      {"RIS resets everything",
+       Join({{Text("\x1b[1;31mx\x1b" "c")}, Highlighted("Error")}),
+       "\x1b[1;31mx\x1b" "c" + hl + "\x1b[0m"},
+      {"so does DECSTR",
+       Join({{Text("\x1b[4;31mx\x1b[!p")}, Highlighted("Error")}),
+       "\x1b[4;31mx\x1b[!p" + hl + "\x1b[0m"},
+      {"leaving the alternate screen restores the saved cursor and its pen",
+       Join({{Text("\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l ")}, Highlighted("Error"),
+             {Text("z")}}),
+       "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l " + hl + "\x1b[0;33mz\x1b[0m"},
+      {"a true colour in the colon form comes back in the shorter form",
+       Join({{Text("\x1b[38:2::1:2:3m")}, Highlighted("Error"), {Text("z")}}),
+       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38;2;1;2;3mz\x1b[0m"},
+      {"a highlight of one side gives back that side alone",
+       Join({{Text("\x1b[44m")}, Highlighted("ab", {12, Default}), {Text("c")}}),
+       "\x1b[44m\x1b[91mab\x1b[39mc\x1b[0m"},
+      {"into a highlight only the sides that differ",
+       Join({{Text("\x1b[1;97m")}, Highlighted("ab", {15, 1}), {Text("z")}}),
+       "\x1b[1;97m\x1b[44mab\x1b[49mz\x1b[0m"},
+      {"from one highlight straight into another",
+       Join({{Text("\x1b[3m")}, {Colors({15, 5}), Text("a"), Colors({14, 5}), Text("b")},
+             {Colors(NoColors), Text("z")}}),
+       "\x1b[3m\x1b[97;45ma\x1b[93mb\x1b[0;3mz\x1b[0m"},
+      {"a highlight at the end needs no way back before the reset",
+       Join({{Text("\x1b[3m")}, Highlighted("Error")}),
+       "\x1b[3m" + hl + "\x1b[0m"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(Written(c.Steps)), Printable(c.Expected)) << c.Name;
+}
+
+TEST(TerminalWriter, TheEndOfTheTextClosesWhatItLeftOpenAndResetsItsColours) {
+  struct Case {
+    const char* Name;
+    std::vector<TStep> Steps;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"plain text gets no byte more", {Text("abc\r\n")}, "abc\r\n"},
+      {"a text in its own colour", {Text("abc \x1b[31mred")}, "abc \x1b[31mred\x1b[0m"},
+      {"colours set before the last line end", {Text("\x1b[33;44mabc\r\n")},
+       "\x1b[33;44mabc\r\n\x1b[0m"},
+      {"colours the text reset itself", {Text("\x1b[31mred\x1b[0m\r\n")},
+       "\x1b[31mred\x1b[0m\r\n"},
+      {"a control sequence cut by the end is cancelled", {Text("abc Error \x1b[3")},
+       "abc Error \x1b[3\x18"},
+      {"and a colour under it reset", {Text("\x1b[1mabc\x1b[3")}, "\x1b[1mabc\x1b[3\x18\x1b[0m"},
+      {"a lone ESC", {Text("abc\x1b")}, "abc\x1b\x18"},
+      {"a string is ended by ST", {Text("x \x1b]8;;http://x")}, "x \x1b]8;;http://x\x1b\\"},
+      {"an ESC inside a string", {Text("x \x1b]0;t\x1b")}, "x \x1b]0;t\x1b\x1b\\"},
+      {"a highlight still in force", {Colors(WhiteOnDarkMagenta), Text("x")},
+       "\x1b[97;45mx\x1b[0m"},
+      {"colours set with no text after them write nothing",
+       {Text("x"), Colors(WhiteOnDarkMagenta)}, "x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(Written(c.Steps)), Printable(c.Expected)) << c.Name;
+}
+
+// ---- Random texts, as the engine hands them over: highlights only on text between sequences,
+// the text's own sequences in pieces cut anywhere.
+
+struct TScript {
+  std::vector<TStep> Steps;
+  std::string Text; ///< the text alone
+  /// Per byte of Text, the program's colours over it.
+  std::vector<TTerminalColors> Over;
+};
+
+const char* const TextSequences[] = {
+    "\x1b[1m",         "\x1b[2m",          "\x1b[3m",           "\x1b[4m",
+    "\x1b[4:3m",       "\x1b[21m",         "\x1b[5m",           "\x1b[7m",
+    "\x1b[8m",         "\x1b[9m",          "\x1b[53m",          "\x1b[22m",
+    "\x1b[24m",        "\x1b[27m",         "\x1b[55m",          "\x1b[0m",
+    "\x1b[m",          "\x1b[31m",         "\x1b[92;44m",       "\x1b[39m",
+    "\x1b[49m",        "\x1b[38;5;196m",   "\x1b[48;5;22m",     "\x1b[38;2;1;2;3m",
+    "\x1b[48:2::9:8:7m", "\x1b[38:5:33m",  "\x1b[58;5;9m",      "\x1b[59m",
+    "\x1b[1;31;4m",    "\x1b[0;33;45m",    "\x1b" "7",          "\x1b" "8",
+    "\x1b[s",          "\x1b[u",           "\x1b" "c",          "\x1b[!p",
+    "\x1b[?1049h",     "\x1b[?1049l",      "\x1b[?1047h",       "\x1b[?47l",
+    "\x1b[?1048h",     "\x1b[?1048l",      "\x1b[?25l",         "\x1b[2K",
+    "\x1b]8;;http://example.com/a\x1b\\", "\x1b]0;title\x07", "\x1b[31\x18",
+    "\x1b[3\r\n1m",    "\x1b(B",
+};
+
+const char* const Words[] = {"a", "Error", "word", "\xc3\xa9t\xc3\xa9", "\r\n", "\t", "  ", "42"};
+
+TTerminalColors RandomColors(std::mt19937& random) {
+  const auto side = [&]() -> std::int8_t {
+    return random() % 4 == 0 ? Default : static_cast<std::int8_t>(random() % 16);
+  };
+  TTerminalColors colors{side(), side()};
+  if (colors == NoColors)
+    colors.Fg = 14;
+  return colors;
+}
+
+TScript RandomScript(std::mt19937& random, std::size_t tokens) {
+  TScript script;
+  // The bytes of the text not yet handed over, cut at random points.
+  std::string pending;
+  const auto handOver = [&] {
+    while (!pending.empty()) {
+      const std::size_t cut = 1 + random() % (pending.size() + 3);
+      script.Steps.push_back(Text(pending.substr(0, cut)));
+      pending.erase(0, std::min(cut, pending.size()));
+    }
+  };
+  for (std::size_t i = 0; i < tokens; ++i) {
+    const unsigned pick = random() % 10;
+    std::string bytes;
+    TTerminalColors over = NoColors;
+    if (pick < 4) {
+      bytes = TextSequences[random() % std::size(TextSequences)];
+    } else if (pick == 4) {
+      bytes = "\x1b]8;;http://example.com/" + std::string(50 + random() % 900, 'p') + "\x1b\\";
+    } else {
+      bytes = Words[random() % std::size(Words)];
+      if (pick >= 8)
+        over = RandomColors(random);
+    }
+    if (over != NoColors || (!script.Over.empty() && script.Over.back() != NoColors)) {
+      handOver();
+      script.Steps.push_back(Colors(over));
+    }
+    pending += bytes;
+    script.Text += bytes;
+    script.Over.insert(script.Over.end(), bytes.size(), over);
+    if (random() % 7 == 0) {
+      handOver();
+      if (random() % 3 == 0)
+        script.Steps.push_back(FlushStep());
+    }
+  }
+  handOver();
+  script.Steps.push_back(Colors(NoColors));
+  return script;
+}
+
+/// The pen the program's colours make of the text's pen on a cell.
+Testing::TCellColors Expected(Testing::TCellColors text, TTerminalColors over) {
+  const auto palette = [](std::int8_t color) {
+    return Testing::TTermColor::Palette(static_cast<std::uint32_t>(
+        SgrColorIndex(color) + ((color & 8) != 0 ? 8 : 0)));
+  };
+  if (over.Fg != Default)
+    text.Fg = palette(over.Fg);
+  if (over.Bg != Default)
+    text.Bg = palette(over.Bg);
+  return text;
+}
+
+/// Every cell of the screen holds the text's byte in the text's own pen, with the program's
+/// colours over it where it highlights; "" when so.
+std::string CompareCells(const TScript& script, const std::string& output) {
+  TTerminalModel text, screen;
+  text.Feed(script.Text);
+  screen.Feed(output);
+  if (screen.Text() != text.Text())
+    return "the screen's text is not the text's";
+  // Which byte of the text each cell comes from.
+  std::vector<std::size_t> byteOfCell;
+  {
+    TTerminalModel walker;
+    for (std::size_t at = 0; at < script.Text.size(); ++at) {
+      const std::size_t before = walker.CellCount();
+      walker.Feed(std::string_view(script.Text).substr(at, 1));
+      for (std::size_t cell = before; cell < walker.CellCount(); ++cell)
+        byteOfCell.push_back(at);
+    }
+  }
+  for (std::size_t cell = 0; cell < screen.CellCount(); ++cell) {
+    const auto expected = Expected(text.Cell(cell).Colors, script.Over[byteOfCell[cell]]);
+    const auto shown = screen.Cell(cell).Colors;
+    if (!(shown == expected))
+      return "cell " + std::to_string(cell) + " shows " + Testing::Describe(shown) +
+             ", the text wants " + Testing::Describe(expected);
+  }
+  if (screen.InsideSequence())
+    return "the screen ends inside a sequence";
+  if (!(screen.ColorsInForce() == Testing::TCellColors{}))
+    return "the screen ends in " + Testing::Describe(screen.ColorsInForce());
+  return "";
+}
+
+TEST(TerminalWriter, RandomTextsShowInTheirOwnPenUnderTheHighlights) {
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 300; ++round) {
+    const TScript script = RandomScript(random, 5 + random() % 120);
+    for (const std::size_t bufferSize : {256u, 300u, 4096u}) {
+      const std::string output = Written(script.Steps, bufferSize);
+      ASSERT_EQ(CompareCells(script, output), "")
+          << "round " << round << ", buffer " << bufferSize << ": " << Printable(script.Text);
+    }
+  }
+}
+
+/// The screen of bytes, read by a fresh model.
+TTerminalModel Screen(std::string_view bytes) {
+  TTerminalModel screen;
+  screen.Feed(bytes);
+  return screen;
+}
+
+TEST(TerminalWriter, AtEveryStopTheMendLeavesTheTerminalCleanAndBringsItBack) {
+  // What some other program may do to the pen while this one is stopped.
+  const std::string meanwhile = "\x1b[35;1;4m";
+  std::mt19937 random(7);
+  for (int round = 0; round < 120; ++round) {
+    const TScript script = RandomScript(random, 5 + random() % 60);
+    const std::size_t bufferSize = 256 + random() % 200;
+    TStringSink screen;
+    Testing::TMemoryTerminalDevice device(screen);
+    device.Recording = true;
+    device.PieceSize = 1 + random() % 40; // a terminal that fills up now and then
+    TTerminalWriter writer(device, bufferSize);
+    RunSteps(writer, script.Steps);
+    const std::string& output = screen.Data;
+    const TTerminalModel whole = Screen(output);
+    for (const auto& stop : device.Stops) {
+      const std::string_view before = std::string_view(output).substr(0, stop.End);
+      const TTerminalModel left = Screen(std::string(before) + stop.Leave);
+      ASSERT_FALSE(left.InsideSequence())
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before);
+      ASSERT_TRUE(left.ColorsInForce() == Testing::TCellColors{})
+          << "round " << round << ", stop at " << stop.End << ": "
+          << Testing::Describe(left.ColorsInForce());
+      // With nothing coloured so far there is no pen to bring back, and no reset is written:
+      // what another program leaves is its own business then.
+      const std::string other = stop.Resume.rfind("\x1b[0", 0) == 0 ? meanwhile : "";
+      const TTerminalModel resumed = Screen(std::string(before) + stop.Leave + other +
+                                            stop.Resume + std::string(output.substr(stop.End)));
+      ASSERT_EQ(FirstDifferentCell(resumed, whole), std::nullopt)
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
+          << " | resume " << Printable(stop.Resume);
+    }
+  }
+}
+
+TEST(TerminalWriter, AWriteEndsInsideASequenceOnlyWhenItOutgrowsTheBufferOrAFlushCuts) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 200; ++round) {
+    TScript script = RandomScript(random, 5 + random() % 120);
+    // No flush of its own: every write then ends where the buffer was full.
+    std::erase_if(script.Steps, [](const TStep& step) { return step.Kind == TStep::TKind::Flush; });
+    TStringSink screen;
+    Testing::TMemoryTerminalDevice device(screen);
+    device.Recording = true;
+    TTerminalWriter writer(device, 4096); // longer than every sequence here
+    for (const TStep& step : script.Steps) {
+      if (step.Kind == TStep::TKind::Text)
+        writer.Text(step.Bytes);
+      else if (step.Kind == TStep::TKind::Colors)
+        writer.SetColors(step.Colors);
+    }
+    const std::size_t full = screen.Data.size();
+    writer.EndText();
+    for (const auto& stop : device.Stops) {
+      if (stop.End == full || stop.End == screen.Data.size())
+        continue; // the end of the text and its closing bytes
+      ASSERT_FALSE(Screen(std::string_view(screen.Data).substr(0, stop.End)).InsideSequence())
+          << "round " << round << ", write ending at " << stop.End;
+      ASSERT_EQ(stop.Leave.find('\x18'), std::string::npos);
+    }
+  }
+}
+
+/// A device that fails once it has taken failAt bytes, as a terminal that goes away does.
+class TFailingDevice final : public TTerminalDevice {
+public:
+  TFailingDevice(TByteSink& screen, std::size_t failAt) : Screen(screen), FailAt(failAt) {}
+
+  void Write(std::string_view chunk, TMendSource& source) override {
+    if (Failed || Taken + chunk.size() <= FailAt) {
+      Screen.WriteAll(chunk);
+      Taken += chunk.size();
+      source.FormatMend(chunk.size(), Mend);
+      return;
+    }
+    const std::size_t part = FailAt - Taken;
+    Screen.WriteAll(chunk.substr(0, part));
+    Taken += part;
+    source.FormatMend(part, Mend);
+    Failed = true;
+    throw std::runtime_error("the terminal went away");
+  }
+
+private:
+  TByteSink& Screen;
+  std::size_t FailAt;
+  std::size_t Taken = 0;
+  bool Failed = false;
+  TTerminalMend Mend;
+};
+
+TEST(TerminalWriter, AfterAFailedWriteTheEndClosesWhatTheTerminalHasOpen) {
+  const std::string text = "\x1b[1;31mred \x1b]8;;http://example.com/" + std::string(600, 'p');
+  for (const std::size_t failAt : {3u, 9u, 20u, 300u}) {
+    TStringSink screen;
+    TFailingDevice device(screen, failAt);
+    TTerminalWriter writer(device, 256);
+    try {
+      writer.Text(text);
+      writer.Flush();
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const std::runtime_error&) {
+    }
+    writer.EndText();
+    const TTerminalModel shown = Screen(screen.Data);
+    EXPECT_FALSE(shown.InsideSequence()) << failAt << ": " << Printable(screen.Data);
+    EXPECT_TRUE(shown.ColorsInForce() == Testing::TCellColors{})
+        << failAt << ": " << Printable(screen.Data);
+  }
+}
+
+} // namespace
+} // namespace Orx::Console
