@@ -12,6 +12,9 @@
 #include "tests/fakes/terminal_model.h"
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -90,6 +93,12 @@ const TRuleSet RuleSets[] = {
      {"-l", "-c", "cyan", "-t", "job"},
      {"Error", "error", "FAILED", "Fail", "Warning", "Success", "not found", "cannot", "job",
       "Jobs"}},
+    // The text's own colours, which a signal cuts into as well: after a stop the rest of a
+    // coloured word must come back in its colour, and no sequence of the text may be cut.
+    {"the log words in a text of its own colours",
+     {"-l"},
+     {"\x1b[33mword\x1b[0m", "Error", "\x1b[32mgreen", "Error", "text\x1b[0m", "end",
+      "\x1b[1;36mFailed", "\x1b[38;5;208mWarning\x1b[0m", "\x1b[48;2;0;0;90m", "\x1b[0m"}},
 };
 
 // Lines of the words, a few other ones between; a quarter of the words touch the one before,
@@ -313,6 +322,59 @@ TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
                       << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
                       << DescribeCell(c->Screen, *cell);
     }
+  }
+}
+
+/// The state letter of a process in /proc: 'S' while it waits in the kernel.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
+}
+
+// A terminal that takes nothing more (a stalled link, a paused terminal, a full pty): gmk waits
+// in a write when the signal comes, and nothing reads the terminal until gmk has ended or
+// stopped. What did not fit goes out once the terminal is read again.
+TEST(GmkInterrupt, ASignalTakesEffectWhileTheTerminalTakesNothing) {
+  const TCase& c = *Cases().front();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGTSTP}) {
+    const std::string context = SignalName(signal) + " on a terminal that takes nothing";
+    TTerminalJob job(GMK_EXE_PATH, c.Rules.Args, c.Input.Path());
+    ASSERT_TRUE(job.ReadUntilSize(1)) << context << ": gmk ended first";
+    // gmk reads a file, which never waits: once it waits, it waits for the terminal.
+    while (job.Unread() == 0 || ProcessState(job.Pid()) != 'S')
+      ::poll(nullptr, 0, 1);
+    job.Signal(signal);
+    if (signal == SIGTSTP) {
+      job.WaitForStopUnread();
+      job.Continue();
+      const TJobEnd end = job.Finish();
+      EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
+      TTerminalModel screen;
+      screen.Feed(job.Output());
+      // The leave found no room before the stop; the ESC that the resume starts with closes a
+      // sequence the signal cut, as a CAN would have.
+      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output()) + 1), "") << context;
+      EXPECT_EQ(FirstDifferentCell(screen, c.Screen), std::nullopt) << context;
+    } else {
+      const TJobEnd end = job.WaitForEndUnread();
+      job.Finish();
+      EXPECT_TRUE(EndedByTheSignal(c, signal, 1, end, WithoutEmulatorNotice(job.Output(), signal)))
+          << context;
+    }
+  }
+}
+
+// A program sharing the terminal has made it non-blocking: a full terminal then refuses a
+// write for now, which is no error. Nothing may be lost.
+TEST(GmkInterrupt, ANonBlockingTerminalLosesNothing) {
+  for (const auto& c : Cases()) {
+    TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path(), {}, true);
+    const TJobEnd end = job.Finish();
+    EXPECT_EQ(DescribeEnd(end), "exit code 0") << c->Rules.Name;
+    if (job.Output() != c->Output)
+      ADD_FAILURE() << c->Rules.Name << ": " << FirstByteDifference(job.Output(), c->Output);
   }
 }
 

@@ -2,15 +2,14 @@
 // is written, and the bytes are those of the same input given in one piece. A run whose answer
 // needs no text gives it at once and then reads the input to its end.
 
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "tests/app/gmk_run.h"
 #include "tests/fakes/interactive_process.h"
 #include "tests/fakes/process_runner.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,40 +29,45 @@ std::string OnePieceOutput(const std::vector<std::string>& args, const std::stri
 }
 
 TEST(GmkStreaming, EachLineIsShownBeforeTheNextArrives) {
-  const std::vector<std::string> lines = {
-      "job 1 started\n",
-      "Warning: disk almost full\n",
-      "job 1 Failed: file not found\r\n",
-      "plain line\r",
-      "\n", // the LF of a CR LF split across two writes: no empty line
-      "Error in job 2\n",
-  };
-  const std::vector<std::string> shown = {
-      "\x1b[93mjob\x1b[0m 1 started\r\n",
-      "\x1b[93;40mWarning\x1b[0m: disk almost full\r\n",
-      "\x1b[93mjob\x1b[0m 1 \x1b[91;40mFailed\x1b[0m: file \x1b[95;40mnot found\x1b[0m\r\n",
-      "plain line\r\n",
-      "",
-      "\x1b[97;101mError\x1b[0m in \x1b[93mjob\x1b[0m 2\r\n",
-  };
-  TInteractiveProcess gmk(GMK_EXE_PATH, LogArgs);
-  std::string expected;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    gmk.WriteInput(lines[i]);
-    expected += shown[i];
-    if (!shown[i].empty()) {
-      // The next line is not written until this one is on the screen.
-      EXPECT_TRUE(gmk.WaitForOutputEnding(shown[i], 10000)) << "line " << i;
-      EXPECT_EQ(gmk.Output(), expected) << "line " << i;
+  // Also when a program sharing the pipe has made it non-blocking: an empty pipe is then a wait
+  // for the next line, not an error.
+  for (const bool nonBlockingInput : {false, true}) {
+    SCOPED_TRACE(nonBlockingInput ? "non-blocking input" : "blocking input");
+    const std::vector<std::string> lines = {
+        "job 1 started\n",
+        "Warning: disk almost full\n",
+        "job 1 Failed: file not found\r\n",
+        "plain line\r",
+        "\n", // the LF of a CR LF split across two writes: no empty line
+        "Error in job 2\n",
+    };
+    const std::vector<std::string> shown = {
+        "\x1b[93mjob\x1b[0m 1 started\r\n",
+        "\x1b[93;40mWarning\x1b[0m: disk almost full\r\n",
+        "\x1b[93mjob\x1b[0m 1 \x1b[91;40mFailed\x1b[0m: file \x1b[95;40mnot found\x1b[0m\r\n",
+        "plain line\r\n",
+        "",
+        "\x1b[97;101mError\x1b[0m in \x1b[93mjob\x1b[0m 2\r\n",
+    };
+    TInteractiveProcess gmk(GMK_EXE_PATH, LogArgs, nonBlockingInput);
+    std::string expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      gmk.WriteInput(lines[i]);
+      expected += shown[i];
+      if (!shown[i].empty()) {
+        // The next line is not written until this one is on the screen.
+        EXPECT_TRUE(gmk.WaitForOutputEnding(shown[i], 10000)) << "line " << i;
+        EXPECT_EQ(gmk.Output(), expected) << "line " << i;
+      }
     }
-  }
-  EXPECT_EQ(gmk.Finish(), 0);
-  EXPECT_EQ(gmk.Output(), expected);
+    EXPECT_EQ(gmk.Finish(), 0);
+    EXPECT_EQ(gmk.Output(), expected);
 
-  std::string whole;
-  for (const std::string& line : lines)
-    whole += line;
-  EXPECT_EQ(OnePieceOutput(LogArgs, whole), expected);
+    std::string whole;
+    for (const std::string& line : lines)
+      whole += line;
+    EXPECT_EQ(OnePieceOutput(LogArgs, whole), expected);
+  }
 }
 
 TEST(GmkStreaming, AnIncompleteLastLineAndFreeTextValuesFollowAtTheEnd) {
@@ -190,7 +194,9 @@ TEST(GmkStreaming, ByteTwentySixEndsTheStream) {
   TInteractiveProcess gmk(GMK_EXE_PATH, {"-t", "b"});
   gmk.WriteInput("ab\n");
   EXPECT_TRUE(gmk.WaitForOutputEnding("\r\n", 10000));
-  gmk.WriteInput(std::string("cb\x1a" "db\n", 6));
+  gmk.WriteInput(std::string("cb\x1a"
+                             "db\n",
+                             6));
   EXPECT_EQ(gmk.Finish(), 0);
   const std::string rule = "\x1b[97;45m", reset = "\x1b[0m";
   EXPECT_EQ(gmk.Output(), "a" + rule + "b" + reset + "\r\nc" + rule + "b" + reset + "\r\n");

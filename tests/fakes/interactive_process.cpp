@@ -17,7 +17,8 @@
 namespace Orx::Testing {
 
 TInteractiveProcess::TInteractiveProcess(const std::string& program,
-                                         const std::vector<std::string>& args) {
+                                         const std::vector<std::string>& args,
+                                         bool nonBlockingInput) {
   std::signal(SIGPIPE, SIG_IGN);
   const TChildCommand command(program, args);
   int inPipe[2];
@@ -34,6 +35,8 @@ TInteractiveProcess::TInteractiveProcess(const std::string& program,
     ::dup2(inPipe[0], STDIN_FILENO);
     ::close(inPipe[0]);
     ::close(inPipe[1]);
+    if (nonBlockingInput)
+      ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     ::execv(command.Path(), command.Argv());
     _exit(127);
   }

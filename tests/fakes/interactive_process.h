@@ -11,8 +11,10 @@ namespace Orx::Testing {
 
 class TInteractiveProcess {
 public:
-  /// Starts program with args (program name not included).
-  TInteractiveProcess(const std::string& program, const std::vector<std::string>& args);
+  /// Starts program with args (program name not included). With nonBlockingInput its standard
+  /// input is non-blocking, as a program sharing the pipe may make it.
+  TInteractiveProcess(const std::string& program, const std::vector<std::string>& args,
+                      bool nonBlockingInput = false);
   ~TInteractiveProcess();
   TInteractiveProcess(const TInteractiveProcess&) = delete;
   TInteractiveProcess& operator=(const TInteractiveProcess&) = delete;

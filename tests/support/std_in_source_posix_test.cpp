@@ -77,18 +77,25 @@ TEST(PlatformStdInSource, WaitsOnANonBlockingPipeUntilInputArrives) {
   ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   {
     TStdInRedirect redirect(fds[0]);
-    std::string got;
+    std::string got, failure;
+    std::atomic<bool> failed{false};
     std::atomic<pid_t> reader{0};
     std::thread reading([&] {
       reader = static_cast<pid_t>(::syscall(SYS_gettid));
       char buffer[16];
-      got.assign(buffer, PlatformStdInSource().ReadSome(buffer, sizeof buffer));
+      try {
+        got.assign(buffer, PlatformStdInSource().ReadSome(buffer, sizeof buffer));
+      } catch (const std::exception& error) {
+        failure = error.what();
+        failed = true;
+      }
     });
     // Nothing has been written: the read finds the pipe empty and must wait, not fail.
-    while (reader == 0 || ThreadState(reader) != 'S')
+    while (!failed && (reader == 0 || ThreadState(reader) != 'S'))
       ::poll(nullptr, 0, 1);
     ASSERT_EQ(::write(fds[1], "late", 4), 4);
     reading.join();
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(got, "late");
   }
   ::close(fds[0]);
