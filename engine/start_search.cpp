@@ -1,0 +1,192 @@
+#include "engine/start_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <string>
+
+#include "engine/start_search_vectors.h"
+
+namespace Orx::Console::ColorParser {
+namespace {
+
+constexpr std::size_t Offsets = TNibbleTables::Offsets;
+constexpr std::uint16_t AnyHalf = 0xFFFF;
+
+/// The kind chosen by a test, if any.
+std::atomic<bool> KindChosenForTests{false};
+std::atomic<TStartSearchKind> KindForTests{TStartSearchKind::None};
+
+/// The kind to build: a vector kind, Pairs when the vectors are not to be used, or None for no
+/// search at all.
+TStartSearchKind KindToUse() {
+  static const TStartSearchKind best = BestVectorKind();
+  if (KindChosenForTests.load(std::memory_order_relaxed))
+    return KindForTests.load(std::memory_order_relaxed);
+  return best == TStartSearchKind::None ? TStartSearchKind::Pairs : best;
+}
+
+/// The half bytes that a group of texts has at each of the first Offsets bytes, a bit per
+/// value; a text shorter than that allows any byte past its end.
+struct THalves {
+  std::uint16_t Low[Offsets] = {};
+  std::uint16_t High[Offsets] = {};
+
+  explicit THalves(std::string_view start) {
+    for (std::size_t k = 0; k < Offsets; ++k) {
+      const bool inText = k < start.size();
+      const auto byte = inText ? static_cast<unsigned char>(start[k]) : 0;
+      Low[k] = inText ? static_cast<std::uint16_t>(1u << (byte & 0x0F)) : AnyHalf;
+      High[k] = inText ? static_cast<std::uint16_t>(1u << (byte >> 4)) : AnyHalf;
+    }
+  }
+
+  THalves Joined(const THalves& other) const {
+    THalves joined = *this;
+    for (std::size_t k = 0; k < Offsets; ++k) {
+      joined.Low[k] |= other.Low[k];
+      joined.High[k] |= other.High[k];
+    }
+    return joined;
+  }
+
+  /// The share of all positions that pass the group's test, were every byte value as likely.
+  double Passing() const {
+    double share = 1;
+    for (std::size_t k = 0; k < Offsets; ++k)
+      share *= std::popcount(Low[k]) * std::popcount(High[k]) / 256.0;
+    return share;
+  }
+};
+
+/// The first Offsets bytes of each text (the whole of a shorter one), each once, without those
+/// that begin with another: a position that passes the shorter one's test passes theirs too.
+std::vector<std::string_view> DistinctStarts(const std::vector<std::string_view>& texts) {
+  std::vector<std::string_view> starts;
+  for (const std::string_view text : texts)
+    starts.push_back(text.substr(0, Offsets));
+  std::sort(starts.begin(), starts.end());
+  std::vector<std::string_view> kept;
+  for (const std::string_view start : starts) // a start comes right after its shorter beginnings
+    if (kept.empty() || !start.starts_with(kept.back()))
+      kept.push_back(start);
+  return kept;
+}
+
+/// Puts starts into at most Buckets groups: while there are more, the two groups joined that
+/// add the least to the share of positions passing.
+std::vector<THalves> Buckets(const std::vector<std::string_view>& starts) {
+  std::vector<THalves> groups;
+  for (const std::string_view start : starts)
+    groups.emplace_back(start);
+  while (groups.size() > TNibbleTables::Buckets) {
+    std::size_t bestA = 0, bestB = 1;
+    double leastAdded = 2;
+    for (std::size_t a = 0; a < groups.size(); ++a)
+      for (std::size_t b = a + 1; b < groups.size(); ++b) {
+        const double added =
+            groups[a].Joined(groups[b]).Passing() - groups[a].Passing() - groups[b].Passing();
+        if (added < leastAdded) {
+          leastAdded = added;
+          bestA = a;
+          bestB = b;
+        }
+      }
+    groups[bestA] = groups[bestA].Joined(groups[bestB]);
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
+  }
+  return groups;
+}
+
+TNibbleTables TablesOf(const std::vector<THalves>& buckets) {
+  TNibbleTables tables;
+  for (std::size_t bucket = 0; bucket < buckets.size(); ++bucket) {
+    const auto bit = static_cast<std::uint8_t>(1u << bucket);
+    for (std::size_t k = 0; k < Offsets; ++k)
+      for (unsigned half = 0; half < 16; ++half) {
+        if ((buckets[bucket].Low[k] >> half) & 1)
+          tables.Low[k][half] |= bit;
+        if ((buckets[bucket].High[k] >> half) & 1)
+          tables.High[k][half] |= bit;
+      }
+  }
+  return tables;
+}
+
+} // namespace
+
+bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
+  const bool vector = kind && *kind != TStartSearchKind::None && *kind != TStartSearchKind::Pairs;
+  if (vector && VectorNextOf(*kind) == nullptr)
+    return false;
+  if (kind)
+    KindForTests.store(*kind, std::memory_order_relaxed);
+  KindChosenForTests.store(kind.has_value(), std::memory_order_relaxed);
+  return true;
+}
+
+void TStartSearch::Build(const std::vector<std::string_view>& texts) {
+  MarkFirstBytesAndPairs(texts);
+  const TStartSearchKind kind = KindToUse();
+  How = TStartSearchKind::None;
+  if (texts.empty() || texts.size() > MostTextsToSearchFor || kind == TStartSearchKind::None)
+    return;
+  How = TStartSearchKind::Pairs;
+  const std::vector<std::string_view> starts = DistinctStarts(texts);
+  if (kind == TStartSearchKind::Pairs || starts.size() > MostStartsForVectors)
+    return;
+  VectorNext = VectorNextOf(kind);
+  How = kind;
+  Tables = TablesOf(Buckets(starts));
+}
+
+void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts) {
+  const auto mark = [this](unsigned pair) {
+    StartPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
+  };
+  for (const std::string_view text : texts) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    FirstBytes[first / 64] |= std::uint64_t{1} << (first % 64);
+    if (text.size() >= 2)
+      mark(first * 256u + static_cast<unsigned char>(text[1]));
+    else
+      for (unsigned second = 0; second < 256; ++second)
+        mark(first * 256u + second);
+  }
+}
+
+std::size_t TStartSearch::Next(const unsigned char* bytes, std::size_t from,
+                               std::size_t count) const {
+  return How == TStartSearchKind::Pairs ? NextByPairs(bytes, from, count)
+                                        : NextByVectors(bytes, from, count);
+}
+
+std::size_t TStartSearch::NextByPairs(const unsigned char* bytes, std::size_t from,
+                                      std::size_t count) const {
+  std::size_t at = from;
+  while (at + 1 < count && !PairBegins(bytes + at))
+    ++at;
+  // The last byte has no pair: a text may begin there if its first byte begins one.
+  if (at + 1 == count && !FirstByteBegins(bytes[at]))
+    return count;
+  return std::min(at, count);
+}
+
+std::size_t TStartSearch::NextByVectors(const unsigned char* bytes, std::size_t from,
+                                        std::size_t count) const {
+  // Whole windows by vectors; the last positions, whose windows the end cuts, by their first
+  // byte alone.
+  constexpr std::size_t cut = Offsets - 1;
+  std::size_t at = from;
+  if (count > cut && at < count - cut) {
+    at = VectorNext(Tables, bytes, at, count - cut);
+    if (at < count - cut)
+      return at;
+  }
+  for (; at < count; ++at)
+    if (FirstByteBegins(bytes[at]))
+      return at;
+  return count;
+}
+
+} // namespace Orx::Console::ColorParser
