@@ -129,15 +129,19 @@ void TStartSearch::Build(const std::vector<std::string_view>& texts) {
   MarkFirstBytesAndPairs(texts);
   const TStartSearchKind kind = KindToUse();
   How = TStartSearchKind::None;
-  if (texts.empty() || texts.size() > MostTextsToSearchFor || kind == TStartSearchKind::None)
+  if (texts.empty() || kind == TStartSearchKind::None)
     return;
-  How = TStartSearchKind::Pairs;
-  const std::vector<std::string_view> starts = DistinctStarts(texts);
-  if (kind == TStartSearchKind::Pairs || starts.size() > MostStartsForVectors)
-    return;
-  VectorNext = VectorNextOf(kind);
-  How = kind;
-  Tables = TablesOf(Buckets(starts));
+  if (kind != TStartSearchKind::Pairs) {
+    const std::vector<std::string_view> starts = DistinctStarts(texts);
+    if (starts.size() <= MostStartsForVectors) {
+      How = kind;
+      VectorNext = VectorNextOf(kind);
+      Tables = TablesOf(Buckets(starts));
+      return;
+    }
+  }
+  if (texts.size() <= MostTextsToSearchFor)
+    How = TStartSearchKind::Pairs;
 }
 
 void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts) {

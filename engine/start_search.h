@@ -2,9 +2,9 @@
 // Where a text of a set may begin. An automaton in its start state stays there over every byte
 // where none does, so a scan asks this search for the next position where one may and steps only
 // from there. With a few dozen texts at most, vector code tests a block of positions at once
-// against the first bytes of every text (start_search_x86.cpp, start_search_neon.cpp); with more,
-// a table of the pairs of bytes that begin a text is looked up position by position; with many,
-// a text begins almost everywhere, and there is no search at all.
+// against the first bytes of every text (start_search_x86.cpp, start_search_neon.cpp); without
+// vectors, a table of the pairs of bytes that begin a text is looked up position by position;
+// with many texts, a text begins almost everywhere, and there is no search at all.
 //
 // The search may name a position where no text begins (the automaton finds out), but never
 // passes over one where a text does, or where the bytes given begin one that goes on past them:
@@ -36,11 +36,11 @@ struct TNibbleTables {
 class TStartSearch {
 public:
   /// Distinct starts (the first Offsets bytes of a text) for which the vector test is used at
-  /// most; more of them share buckets, and then so many positions pass the test that the table
-  /// of pairs costs less.
-  static constexpr std::size_t MostStartsForVectors = 32;
-  /// Texts for which the table of pairs is used at most; with more, a text begins almost
-  /// everywhere, and the look ends at once, mispredicted, every time.
+  /// most, however many texts share them. Eight buckets hold them: the more starts share one,
+  /// the more positions pass, and with more than this, stepping every byte costs less.
+  static constexpr std::size_t MostStartsForVectors = 64;
+  /// Texts for which the table of pairs is used at most, where there is no vector test; with
+  /// more, a text begins almost everywhere, and the look ends at once, mispredicted, every time.
   static constexpr std::size_t MostTextsToSearchFor = 64;
 
   /// Prepares the search for texts (none empty).

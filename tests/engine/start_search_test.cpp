@@ -245,25 +245,26 @@ std::string BytesAmong(const std::vector<std::string>& texts, std::size_t length
   return bytes;
 }
 
-TEST(StartSearch, VectorsTakeUpToTheirLargestSetAndThePairsTheRest) {
+TEST(StartSearch, EachKindTakesSetsUpToItsLargestAndNoMore) {
   std::mt19937 random(11);
   const TStartSearchKind best = KindsHere().back();
   struct TCase {
     std::size_t Starts;
     std::size_t Texts; ///< each start's texts in turn
-    TStartSearchKind Kind;
+    TStartSearchKind WithVectors, WithPairs;
   };
   const std::size_t most = TStartSearch::MostStartsForVectors;
-  const std::size_t mostTexts = TStartSearch::MostTextsToSearchFor;
+  static_assert(TStartSearch::MostStartsForVectors == TStartSearch::MostTextsToSearchFor,
+                "the cases below take the largest sets of both kinds as one");
+  const TStartSearchKind none = TStartSearchKind::None, pairs = TStartSearchKind::Pairs;
   const std::vector<TCase> cases = {
-      {1, 1, best},
-      {8, 8, best},
-      {9, 9, best},
-      {most, most, best},
-      {most, mostTexts, best}, // texts that share their starts count once
-      {most + 1, most + 1, TStartSearchKind::Pairs},
-      {mostTexts, mostTexts, TStartSearchKind::Pairs},
-      {mostTexts, mostTexts + 1, TStartSearchKind::None},
+      {1, 1, best, pairs},
+      {8, 8, best, pairs},
+      {9, 9, best, pairs},
+      {most, most, best, pairs},
+      {most + 1, most + 1, none, none},
+      // Texts that share their starts count once for the vectors.
+      {8, most + 1, best, none},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Texts) + " texts, " + std::to_string(c.Starts) + " starts");
@@ -271,7 +272,9 @@ TEST(StartSearch, VectorsTakeUpToTheirLargestSetAndThePairsTheRest) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < c.Texts; ++i)
       texts.push_back(starts[i % c.Starts] + std::string(i / c.Starts, '+'));
-    EXPECT_EQ(NameOf(Automaton(best, texts).StartSearchKind()), NameOf(c.Kind));
+    EXPECT_EQ(NameOf(Automaton(best, texts).StartSearchKind()),
+              NameOf(best == pairs ? c.WithPairs : c.WithVectors));
+    EXPECT_EQ(NameOf(Automaton(pairs, texts).StartSearchKind()), NameOf(c.WithPairs));
     ExpectEveryKindScansAsPlain(texts, BytesAmong(texts, 3000, random, "Aa0\xC3+ "));
   }
 }
