@@ -74,28 +74,46 @@ std::vector<std::string_view> DistinctStarts(const std::vector<std::string_view>
 }
 
 /// Puts starts into at most Buckets groups: while there are more, the two groups joined that
-/// add the least to the share of positions passing.
+/// add the least to the share of positions passing. What each join would add is kept, and only
+/// the joined group's are worked out again.
 std::vector<THalves> Buckets(const std::vector<std::string_view>& starts) {
+  const std::size_t count = starts.size();
   std::vector<THalves> groups;
-  for (const std::string_view start : starts)
+  std::vector<double> passing;
+  for (const std::string_view start : starts) {
     groups.emplace_back(start);
-  while (groups.size() > TNibbleTables::Buckets) {
-    std::size_t bestA = 0, bestB = 1;
-    double leastAdded = 2;
-    for (std::size_t a = 0; a < groups.size(); ++a)
-      for (std::size_t b = a + 1; b < groups.size(); ++b) {
-        const double added =
-            groups[a].Joined(groups[b]).Passing() - groups[a].Passing() - groups[b].Passing();
-        if (added < leastAdded) {
-          leastAdded = added;
+    passing.push_back(groups.back().Passing());
+  }
+  std::vector<double> added(count * count); // for a < b at a * count + b
+  const auto price = [&](std::size_t a, std::size_t b) {
+    added[a * count + b] = groups[a].Joined(groups[b]).Passing() - passing[a] - passing[b];
+  };
+  for (std::size_t a = 0; a < count; ++a)
+    for (std::size_t b = a + 1; b < count; ++b)
+      price(a, b);
+  std::vector<bool> alive(count, true);
+  for (std::size_t left = count; left > TNibbleTables::Buckets; --left) {
+    std::size_t bestA = 0, bestB = 0;
+    double least = 2;
+    for (std::size_t a = 0; a < count; ++a)
+      for (std::size_t b = a + 1; alive[a] && b < count; ++b)
+        if (alive[b] && added[a * count + b] < least) {
+          least = added[a * count + b];
           bestA = a;
           bestB = b;
         }
-      }
     groups[bestA] = groups[bestA].Joined(groups[bestB]);
-    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
+    passing[bestA] = groups[bestA].Passing();
+    alive[bestB] = false;
+    for (std::size_t other = 0; other < count; ++other)
+      if (alive[other] && other != bestA)
+        price(std::min(bestA, other), std::max(bestA, other));
   }
-  return groups;
+  std::vector<THalves> buckets;
+  for (std::size_t group = 0; group < count; ++group)
+    if (alive[group])
+      buckets.push_back(groups[group]);
+  return buckets;
 }
 
 TNibbleTables TablesOf(const std::vector<THalves>& buckets) {
