@@ -59,17 +59,38 @@ struct THalves {
   }
 };
 
+/// The first Offsets bytes of a text (all of a shorter one) in one number, from the highest
+/// byte down, then their length: in the order of these numbers, a start comes right before the
+/// starts that begin with it. Thousands of numbers sort much faster than as many strings.
+std::uint32_t StartKey(std::string_view text) {
+  static_assert(Offsets == 3, "three bytes and the length in 32 bits");
+  std::uint32_t key = 0;
+  for (std::size_t k = 0; k < Offsets; ++k)
+    key = key << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+  return key << 8 | static_cast<std::uint32_t>(std::min(text.size(), Offsets));
+}
+
+bool BeginsWith(std::uint32_t key, std::uint32_t start) {
+  const std::uint32_t bytes = ~std::uint32_t{0} << (32 - 8 * (start & 0xFF));
+  return (key & bytes) == (start & bytes);
+}
+
 /// The first Offsets bytes of each text (the whole of a shorter one), each once, without those
 /// that begin with another: a position that passes the shorter one's test passes theirs too.
 std::vector<std::string_view> DistinctStarts(const std::vector<std::string_view>& texts) {
-  std::vector<std::string_view> starts;
-  for (const std::string_view text : texts)
-    starts.push_back(text.substr(0, Offsets));
-  std::sort(starts.begin(), starts.end());
+  std::vector<std::uint64_t> keyed; // the key, then the text's index
+  for (std::size_t index = 0; index < texts.size(); ++index)
+    keyed.push_back(std::uint64_t{StartKey(texts[index])} << 32 | index);
+  std::sort(keyed.begin(), keyed.end());
   std::vector<std::string_view> kept;
-  for (const std::string_view start : starts) // a start comes right after its shorter beginnings
-    if (kept.empty() || !start.starts_with(kept.back()))
-      kept.push_back(start);
+  std::uint32_t keptKey = 0;
+  for (const std::uint64_t entry : keyed) {
+    const auto key = static_cast<std::uint32_t>(entry >> 32);
+    if (kept.empty() || !BeginsWith(key, keptKey)) {
+      kept.push_back(texts[entry & 0xFFFFFFFF].substr(0, Offsets));
+      keptKey = key;
+    }
+  }
   return kept;
 }
 
