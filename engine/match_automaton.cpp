@@ -94,24 +94,12 @@ void TMatchAutomaton::AssignByteClasses() {
     ByteClass[byte] = used[byte] ? static_cast<std::uint8_t>(ClassCount++) : 0;
 }
 
-void TMatchAutomaton::MarkStartPairs() {
-  SkipsFromStart = Added.size() <= MostTextsToSkipFor;
-  const auto mark = [this](unsigned pair) {
-    StartPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
-  };
-  for (const TAdded& added : Added) {
-    const unsigned first = static_cast<unsigned char>(added.Text[0]) * 256u;
-    if (added.Text.size() >= 2)
-      mark(first + static_cast<unsigned char>(added.Text[1]));
-    else
-      for (unsigned second = 0; second < 256; ++second)
-        mark(first + second);
-  }
-}
-
 void TMatchAutomaton::Build() {
   AssignByteClasses();
-  MarkStartPairs();
+  std::vector<std::string_view> texts;
+  for (const TAdded& added : Added)
+    texts.push_back(added.Text);
+  Starts.Build(texts);
   RowSize = ClassCount + EndingFields;
 
   TTables tables;

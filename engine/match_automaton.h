@@ -15,11 +15,14 @@
 // name tells whether to look for texts ending here. What a report needs is kept in the row or
 // record itself, which the step has just read or is about to.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/start_search.h"
 
 namespace Orx::Console::ColorParser {
 
@@ -33,6 +36,8 @@ public:
   void Build();
 
   bool Empty() const { return LongestText == 0; }
+  /// How a scan passes over the bytes where no text begins (for tests).
+  TStartSearchKind StartSearchKind() const { return Starts.Kind(); }
   std::size_t Longest() const { return LongestText; }
   /// Where a scan of a text begins.
   TState Start() const { return StartState; }
@@ -44,10 +49,10 @@ public:
   template <typename TReport>
   TState Scan(TState state, const unsigned char* bytes, std::size_t count,
               TReport&& report) const {
-    const bool skips = SkipsFromStart;
+    const bool searches = Starts.Searches();
     for (std::size_t i = 0; i < count; ++i) {
-      if (skips && state == StartState) {
-        i = SkipFromStart(bytes, i, count);
+      if (searches && state == StartState) {
+        i = Starts.Next(bytes, i, count);
         if (i == count)
           break;
       }
@@ -65,12 +70,22 @@ public:
                            TReportA&& reportA, const TMatchAutomaton& b, TState& stateB,
                            const unsigned char* bytesB, TReportB&& reportB, std::size_t count) {
     TState inA = stateA, inB = stateB;
-    const bool skips = a.SkipsFromStart && b.SkipsFromStart;
+    const bool searches = a.Starts.Searches() && b.Starts.Searches();
+    // Where each may begin a text next, as far as searched: each search goes on only once the
+    // scan has passed what it found, so that neither reads a byte twice.
+    std::size_t nextA = 0, nextB = 0;
+    bool searched = false;
     for (std::size_t i = 0; i < count; ++i) {
-      // Both at the start: the two forms of a byte pass over together or not at all.
-      while (skips && inA == a.StartState && inB == b.StartState && i + 1 < count &&
-             !a.MayBeginAt(bytesA + i) && !b.MayBeginAt(bytesB + i))
-        ++i;
+      if (searches && inA == a.StartState && inB == b.StartState) {
+        if (nextA < i || !searched)
+          nextA = a.Starts.Next(bytesA, i, count);
+        if (nextB < i || !searched)
+          nextB = b.Starts.Next(bytesB, i, count);
+        searched = true;
+        i = std::min(nextA, nextB);
+        if (i == count)
+          break;
+      }
       inA = a.Step(inA, bytesA[i]);
       inB = b.Step(inB, bytesB[i]);
       if (a.MayEndHere(inA))
@@ -87,8 +102,6 @@ private:
   /// Entries of complete rows at most: 1 MiB. More rows, for deeper states, cost about as much
   /// in cache misses as their lookups save.
   static constexpr std::size_t CompleteRowBudget = std::size_t{1} << 18;
-  /// The most texts for which a scan skips from the start (see SkipsFromStart).
-  static constexpr std::size_t MostTextsToSkipFor = 64;
 
   // What a report reads of a state: the length of the text that ends there (0: none does),
   // its item (or with several, the first of them in SharedItems), the number of its items, and
@@ -106,20 +119,6 @@ private:
     std::uint32_t Item;
   };
   struct TTables;
-
-  /// False when no text begins with the two bytes at bytes (nor is the first one alone).
-  bool MayBeginAt(const unsigned char* bytes) const {
-    const unsigned pair = bytes[0] * 256u + bytes[1];
-    return ((StartPairs[pair / 64] >> (pair % 64)) & 1) != 0;
-  }
-
-  /// From the start, the automaton stays there over bytes where no text begins: the first
-  /// position from i on where one may (or the last byte, which has no pair).
-  std::size_t SkipFromStart(const unsigned char* bytes, std::size_t i, std::size_t count) const {
-    while (i + 1 < count && !MayBeginAt(bytes + i))
-      ++i;
-    return i;
-  }
 
   TState Step(TState state, unsigned char byte) const {
     const std::uint8_t byteClass = ByteClass[byte];
@@ -174,7 +173,6 @@ private:
   }
 
   void AssignByteClasses();
-  void MarkStartPairs();
   void AddToTrie(TTables& tables);
   void LinkFailures(TTables& tables) const;
   /// Lays out the rows (those where texts end first) and the records, and names every state.
@@ -187,12 +185,8 @@ private:
   std::vector<TAdded> Added; ///< until Build
   std::size_t LongestText = 0;
   std::uint8_t ByteClass[256] = {};
-  /// A bit per pair of bytes that begins a text, or whose first byte is one.
-  std::uint64_t StartPairs[256 * 256 / 64] = {};
-  /// Whether a scan at the start looks for the next pair that begins a text before it steps
-  /// on. With few texts that passes over most bytes at a fraction of a step's cost; with many,
-  /// a text begins almost everywhere, and the look ends at once, mispredicted, every time.
-  bool SkipsFromStart = false;
+  /// Where a scan from the start goes on: the next position where a text may begin.
+  TStartSearch Starts;
   std::size_t ClassCount = 1;
   /// Entries of a row: one per class, then the ending fields.
   std::size_t RowSize = 1 + EndingFields;

@@ -1,0 +1,92 @@
+#pragma once
+// Where a text of a set may begin. An automaton in its start state stays there over every byte
+// where none does, so a scan asks this search for the next position where one may and steps only
+// from there. With a few dozen texts at most, vector code tests a block of positions at once
+// against the first bytes of every text (start_search_x86.cpp, start_search_neon.cpp); without
+// vectors, a table of the pairs of bytes that begin a text is looked up position by position;
+// with many texts, a text begins almost everywhere, and there is no search at all.
+//
+// The search may name a position where no text begins (the automaton finds out), but never
+// passes over one where a text does, or where the bytes given begin one that goes on past them:
+// so the automaton's state after the bytes is the same as after stepping over every one.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Orx::Console::ColorParser {
+
+/// How a start search tests positions: not at all (every byte is stepped), by the table of
+/// pairs, or by vectors of the given instruction set.
+enum class TStartSearchKind : std::uint8_t { None, Pairs, Ssse3, Avx2, Neon };
+
+/// The first bytes of the texts as nibble tables: every text (or a group of texts with similar
+/// starts) has a bit, its bucket; per byte of a position (the first Offsets bytes), per half
+/// byte value, the buckets of the texts that have that half there. A position may begin a text
+/// of a bucket when the bucket's bit is set in the lookups of both halves of all its bytes.
+struct TNibbleTables {
+  static constexpr std::size_t Offsets = 3;
+  static constexpr std::size_t Buckets = 8;
+  alignas(16) std::uint8_t Low[Offsets][16] = {};
+  alignas(16) std::uint8_t High[Offsets][16] = {};
+};
+
+class TStartSearch {
+public:
+  /// Distinct starts (the first Offsets bytes of a text) for which the vector test is used at
+  /// most, however many texts share them. Eight buckets hold them: the more starts share one,
+  /// the more positions pass, and with more than this, stepping every byte costs less.
+  static constexpr std::size_t MostStartsForVectors = 64;
+  /// Texts for which the table of pairs is used at most, where there is no vector test; with
+  /// more, a text begins almost everywhere, and the look ends at once, mispredicted, every time.
+  static constexpr std::size_t MostTextsToSearchFor = 64;
+
+  /// Prepares the search for texts (none empty).
+  void Build(const std::vector<std::string_view>& texts);
+
+  TStartSearchKind Kind() const { return How; }
+  /// False: every position may begin a text; there is nothing to search.
+  bool Searches() const { return How != TStartSearchKind::None; }
+
+  /// The first position from from on where a text may begin, or count if there is none before
+  /// count; reads no byte at or past count. Only when Searches().
+  std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t count) const;
+
+  /// For tests: the kind that searches built from now on use where their texts allow a search
+  /// (None: no search; Pairs: no vectors; nullopt: the best again). Returns false, and changes
+  /// nothing, for a vector kind that this build or this processor does not have.
+  static bool UseKindForTests(std::optional<TStartSearchKind> kind);
+
+  /// The function that tests whole windows by vectors: the first position p in [from, end)
+  /// where tables let a text begin at bytes[p, p + Offsets), or end; reads bytes only below
+  /// end + Offsets - 1.
+  using TVectorNext = std::size_t (*)(const TNibbleTables& tables, const unsigned char* bytes,
+                                      std::size_t from, std::size_t end);
+
+private:
+  bool FirstByteBegins(unsigned char byte) const {
+    return ((FirstBytes[byte / 64] >> (byte % 64)) & 1) != 0;
+  }
+  /// False when no text begins with the two bytes at bytes (nor is the first one alone).
+  bool PairBegins(const unsigned char* bytes) const {
+    const unsigned pair = bytes[0] * 256u + bytes[1];
+    return ((StartPairs[pair / 64] >> (pair % 64)) & 1) != 0;
+  }
+
+  void MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts);
+  std::size_t NextByPairs(const unsigned char* bytes, std::size_t from, std::size_t count) const;
+  std::size_t NextByVectors(const unsigned char* bytes, std::size_t from,
+                            std::size_t count) const;
+
+  TStartSearchKind How = TStartSearchKind::None;
+  TVectorNext VectorNext = nullptr;
+  TNibbleTables Tables;
+  /// A bit per byte that begins a text.
+  std::uint64_t FirstBytes[256 / 64] = {};
+  /// A bit per pair of bytes that begins a text, or whose first byte is one.
+  std::uint64_t StartPairs[256 * 256 / 64] = {};
+};
+
+} // namespace Orx::Console::ColorParser

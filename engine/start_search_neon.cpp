@@ -1,0 +1,70 @@
+// The start search's vector test on arm64: one table lookup (tbl) of the nibble tables per half
+// byte and byte of a position, 16 positions at a time. NEON is part of every arm64 processor.
+
+#include <arm_neon.h>
+
+#include <cstring>
+
+#include "engine/start_search_vectors.h"
+
+namespace Orx::Console::ColorParser {
+namespace {
+
+constexpr std::size_t Offsets = TNibbleTables::Offsets;
+constexpr std::size_t Width = 16;
+
+struct TTables128 {
+  uint8x16_t Low[Offsets];
+  uint8x16_t High[Offsets];
+};
+
+/// Four bits per position of the 16 at at, all set where the tables let a text begin there.
+inline std::uint64_t Candidates(const TTables128& tables, const unsigned char* at) {
+  uint8x16_t buckets = vdupq_n_u8(0xFF);
+  for (std::size_t k = 0; k < Offsets; ++k) {
+    const uint8x16_t bytes = vld1q_u8(at + k);
+    const uint8x16_t low = vqtbl1q_u8(tables.Low[k], vandq_u8(bytes, vdupq_n_u8(0x0F)));
+    const uint8x16_t high = vqtbl1q_u8(tables.High[k], vshrq_n_u8(bytes, 4));
+    buckets = vandq_u8(buckets, vandq_u8(low, high));
+  }
+  // No movemask on NEON: the narrowing shift keeps four bits of every byte's test.
+  const uint8x16_t any = vtstq_u8(buckets, buckets);
+  const uint8x8_t narrowed = vshrn_n_u16(vreinterpretq_u16_u8(any), 4);
+  return vget_lane_u64(vreinterpret_u64_u8(narrowed), 0);
+}
+
+std::size_t FirstOf(std::uint64_t found) {
+  return static_cast<std::size_t>(__builtin_ctzll(found)) / 4;
+}
+
+std::size_t NextNeon(const TNibbleTables& nibbleTables, const unsigned char* bytes,
+                     std::size_t from, std::size_t end) {
+  TTables128 tables;
+  for (std::size_t k = 0; k < Offsets; ++k) {
+    tables.Low[k] = vld1q_u8(nibbleTables.Low[k]);
+    tables.High[k] = vld1q_u8(nibbleTables.High[k]);
+  }
+  std::size_t at = from;
+  for (; end - at >= Width; at += Width)
+    if (const std::uint64_t found = Candidates(tables, bytes + at); found != 0)
+      return at + FirstOf(found);
+  if (at == end)
+    return end;
+  // The last positions, fewer than a block: their bytes copied into one.
+  unsigned char last[Width + Offsets - 1] = {};
+  std::memcpy(last, bytes + at, end - at + Offsets - 1);
+  const std::uint64_t found = Candidates(tables, last) & ((std::uint64_t{1} << (4 * (end - at))) - 1);
+  return found != 0 ? at + FirstOf(found) : end;
+}
+
+} // namespace
+
+TStartSearchKind BestVectorKind() {
+  return TStartSearchKind::Neon;
+}
+
+TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind) {
+  return kind == TStartSearchKind::Neon ? NextNeon : nullptr;
+}
+
+} // namespace Orx::Console::ColorParser
