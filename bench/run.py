@@ -4,8 +4,8 @@
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
                          [--baseline PATH] [--unneeded-input SIZE] [--unneeded-input-only]
     python3 bench/run.py --terms-sweep [--sweep-size SIZE] [--sweep-runs N]
-                         [--sweep-counts N,N,...] [--sweep-output PREFIX] [--build-dir DIR]
-                         [--gmk PATH] [--baseline PATH]
+                         [--sweep-counts N,N,...] [--sweep-output PREFIX]
+                         [--build-dir DIR] [--gmk PATH] [--baseline PATH]
     python3 bench/run.py --plot-from JSON
 
 SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script builds the release
@@ -16,13 +16,20 @@ generates each log once (deterministic), and then runs every command on it in tu
 the machine's speed hits them all alike. Each run goes through bench/pty_run.cpp: standard output
 on a raw pseudo-terminal whose other side is drained in large reads, standard input from the log.
 
-It prints one Markdown table per size: the median wall time, the throughput, the median of the
-per-round ratios to cat and to the peer that does the same work, the peak resident set and the
-bytes written, and then the targets with their verdicts.
+It prints one Markdown table per size: the median wall time, the median CPU time (user + system,
+and user alone) beside it, the throughput, the median of the per-round ratios to cat and to the
+peer that does the same work, the peak resident set and the bytes written, and then the targets
+with their verdicts.
+
+Every run must exit with 0, and write what it is known to write: cat the input's bytes, gmk in a
+sweep the bytes captured from it first, and any command the same bytes in every round as in the
+warm-up round. Otherwise the script stops at once with "FAILED:" and the command, and exits with
+1: a run that went wrong gives no figure.
 
 With --baseline, a second gmk (another commit's build) runs each gmk command right after this
 one's, in the same rounds, so that both meet the same state of the machine: its table follows,
-then the paired ratios of this gmk to the baseline.
+then the paired ratios of this gmk to the baseline, of the wall time, of the CPU time and of the
+user time.
 
 Last come the runs whose answer needs no input (gmk -V, -h and an invalid -s) over 1 GiB of
 piped input (--unneeded-input; 0 leaves them out): they answer at once and then read the rest
@@ -38,17 +45,22 @@ rg (--block-buffered) get --color=always --passthru -F -i -f with the same terms
 neither takes a case rule per pattern. gmk's output is first captured once (gmk-pty-run --save),
 so that each round also times cat of exactly those bytes: what the terminal alone costs for
 them. A round runs cat of the input, cat of gmk's output, gmk, the baseline gmk (--baseline,
-right after this one), ugrep and rg. The table shows per count the paired ratios of gmk to cat of
-its own output and to cat of the input, gmk's CPU time (user + system), the peers' ratios to cat,
-gmk's peak RSS and output (and the baseline's figures), then the targets with their verdicts;
-the results go to PREFIX.json and a plot of time × cat over the number of terms (log scales) to
-PREFIX.png (--sweep-output, default docs/terms-sweep). --plot-from JSON only redraws the plot of
-saved results. The plot needs matplotlib: when it is missing, Debian's python3-matplotlib is
-installed, and when that does not serve the Python running this script (a pyenv shim, a venv),
-/usr/bin/python3 draws the plot.
+right after this one), ugrep and rg. The table shows per count gmk's wall, CPU and user time,
+the paired ratios of gmk to cat of its own output and to cat of the input, the peers' ratios to
+cat, gmk's peak RSS and output (and the baseline's figures, with the paired ratios of gmk to it
+of the wall and of the CPU time); a second table gives every command's median wall, CPU and user
+time; then come the targets with their verdicts. The results go to PREFIX.json and a plot of
+time × cat over the number of terms (log scales) to PREFIX.png (--sweep-output, default
+docs/terms-sweep). --plot-from JSON only redraws the plot of saved results. The plot needs
+matplotlib: when it is missing, Debian's python3-matplotlib is installed, and when that does
+not serve the Python running this script (a pyenv shim, a venv), /usr/bin/python3 draws the
+plot.
+
+Each mode prints how long it took to standard error.
 """
 
 import argparse
+import collections
 import filecmp
 import importlib
 import json
@@ -152,40 +164,88 @@ def EnsureLog(buildDir, size):
     return path
 
 
-def TimeOnce(ptyRun, log, argv, save=None):
-    """One run on the pseudo-terminal: (wall s, peak RSS KiB, bytes written, CPU s); with save,
-    gmk-pty-run also stores the output in that file."""
-    saveArgs = ["--save", save] if save else []
-    line = subprocess.run([ptyRun, "--stdin", log] + saveArgs + ["--"] + argv, check=True,
-                          capture_output=True, text=True).stdout
+# One run as gmk-pty-run reports it: seconds, peak resident set in KiB, bytes written, exit code.
+Sample = collections.namedtuple("Sample", "wall user sys cpu rss bytes exit")
+
+
+def Fail(message):
+    """Stops the script: a run that went wrong must not end up in a table as a figure."""
+    sys.exit("bench/run.py: FAILED: " + message)
+
+
+def Describe(argv):
+    shown = [arg if len(arg) <= 40 else arg[:37] + "..." for arg in argv[:6]]
+    return " ".join(shown) + (" ... (%d arguments)" % len(argv) if len(argv) > 6 else "")
+
+
+def ParseReport(line):
     fields = dict(field.split("=", 1) for field in line.split())
-    if fields["exit"] != "0":
-        sys.exit("%s exited with %s" % (" ".join(argv[:3]), fields["exit"]))
-    return (float(fields["wall_s"]), int(fields["maxrss_kib"]), int(fields["bytes"]),
-            float(fields["cpu_s"]))
+    return Sample(float(fields["wall_s"]), float(fields["user_s"]), float(fields["sys_s"]),
+                  float(fields["cpu_s"]), int(fields["maxrss_kib"]), int(fields["bytes"]),
+                  int(fields["exit"]))
 
 
-def Measure(ptyRun, log, commands, runs):
-    """commands: (label, argv) in the order they run in each round."""
-    results = {label: {"wall": [], "rss": [], "cpu": [], "bytes": 0} for label, _ in commands}
+def CheckSample(argv, sample, exitCode=0, expectedBytes=None):
+    """Fails on another exit code than exitCode, or on an output of another size than
+    expectedBytes where that is known."""
+    if sample.exit != exitCode:
+        Fail("%s exited with %d, not %d, after writing %d bytes" % (
+            Describe(argv), sample.exit, exitCode, sample.bytes))
+    if expectedBytes is not None and sample.bytes != expectedBytes:
+        Fail("%s wrote %d bytes, not the %d expected (%s)" % (
+            Describe(argv), sample.bytes, expectedBytes,
+            "short" if sample.bytes < expectedBytes else "too many"))
+
+
+def PtyRun(ptyRun, stdin, argv, save=None, **kwargs):
+    """Runs argv through gmk-pty-run with standard input from stdin (a file, or "-" for the
+    standard input given in kwargs) and returns its Sample, whatever the exit code."""
+    saveArgs = ["--save", save] if save else []
+    result = subprocess.run([ptyRun, "--stdin", stdin] + saveArgs + ["--"] + argv,
+                            capture_output=True, text=True, **kwargs)
+    if result.returncode != 0 or not result.stdout.startswith("wall_s="):
+        Fail("gmk-pty-run could not run %s: %s" % (Describe(argv), result.stderr.strip()))
+    return ParseReport(result.stdout)
+
+
+def TimeOnce(ptyRun, log, argv, save=None, expectedBytes=None):
+    """One run on the pseudo-terminal, which must exit with 0 (and write expectedBytes, when
+    given); with save, gmk-pty-run also stores the output in that file."""
+    sample = PtyRun(ptyRun, log, argv, save)
+    CheckSample(argv, sample, 0, expectedBytes)
+    return sample
+
+
+def Measure(ptyRun, log, commands, runs, expectedBytes=None):
+    """commands: (label, argv) in the order they run in each round. expectedBytes: the output
+    size of some labels, known in advance (cat writes the input as it is); every other command
+    must write in each round what it wrote in the warm-up round."""
+    known = dict(expectedBytes or {})
+    results = {label: {"wall": [], "rss": [], "cpu": [], "user": [], "bytes": 0}
+               for label, _ in commands}
     for round_ in range(runs + 1):
         for label, argv in commands:
-            wall, rss, written, cpu = TimeOnce(ptyRun, log, argv)
+            sample = TimeOnce(ptyRun, log, argv, expectedBytes=known.get(label))
+            known.setdefault(label, sample.bytes)
             if round_ == 0:
                 continue  # warm-up: page cache, first start of each program
             entry = results[label]
-            entry["wall"].append(wall)
-            entry["rss"].append(rss)
-            entry["cpu"].append(cpu)
-            entry["bytes"] = written
+            entry["wall"].append(sample.wall)
+            entry["rss"].append(sample.rss)
+            entry["cpu"].append(sample.cpu)
+            entry["user"].append(sample.user)
+            entry["bytes"] = sample.bytes
         if round_ > 0:
             print("  round %d of %d done" % (round_, runs), file=sys.stderr)
     return results
 
 
-def PairedRatio(results, numerator, denominator):
-    pairs = zip(results[numerator]["wall"], results[denominator]["wall"])
-    return statistics.median(a / b for a, b in pairs)
+def PairedRatio(results, numerator, denominator, measure="wall"):
+    """The median of the per-round ratios of measure ("wall", "cpu" or "user"); rounds whose
+    denominator is 0 (a CPU time under the kernel's tick) are left out, nan when none is left."""
+    pairs = [(a, b) for a, b in zip(results[numerator][measure], results[denominator][measure])
+             if b > 0]
+    return statistics.median(a / b for a, b in pairs) if pairs else float("nan")
 
 
 BASELINE = "baseline "
@@ -212,11 +272,14 @@ def BaselineView(results):
 
 
 def ReportAgainstBaseline(commands, results):
-    print("\n| command | this gmk / baseline (paired, median) |")
-    print("|---|---:|")
+    print("\n| command | wall: this gmk / baseline | CPU: this gmk / baseline | user: this gmk / "
+          "baseline |")
+    print("|---|---:|---:|---:|")
     for label, _, _ in commands:
         if IsGmkRow(label):
-            print("| %s | %.3f |" % (label, PairedRatio(results, label, BASELINE + label)))
+            print("| %s | %.3f | %.3f | %.3f |" % (label, *(
+                PairedRatio(results, label, BASELINE + label, measure)
+                for measure in ("wall", "cpu", "user"))))
 
 
 def Report(size, log, commands, results, runs, title):
@@ -224,15 +287,17 @@ def Report(size, log, commands, results, runs, title):
     mib = 1 << 20
     print("\n### %s log (%d bytes, %d lines; medians of %d runs)%s\n" % (
         size, inputBytes, CountLines(log), runs, title))
-    print("| command | median time | MiB/s | × cat | × peer | peak RSS | output |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+    print("| command | median time | CPU (user+sys) | user | MiB/s | × cat | × peer | peak RSS "
+          "| output |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for label, _, peer in commands:
         entry = results[label]
         wall = statistics.median(entry["wall"])
         toCat = PairedRatio(results, label, "cat")
         toPeer = "%.2f (%s)" % (PairedRatio(results, label, peer), peer) if peer else ""
-        print("| %s | %.3f s | %.0f | %.2f | %s | %.1f MiB | %.1f MiB |" % (
-            label, wall, inputBytes / mib / wall, toCat, toPeer, max(entry["rss"]) / 1024,
+        print("| %s | %.3f s | %.3f s | %.3f s | %.0f | %.2f | %s | %.1f MiB | %.1f MiB |" % (
+            label, wall, statistics.median(entry["cpu"]), statistics.median(entry["user"]),
+            inputBytes / mib / wall, toCat, toPeer, max(entry["rss"]) / 1024,
             entry["bytes"] / mib))
     print("\n| target | measured | limit | |")
     print("|---|---:|---:|---|")
@@ -246,17 +311,24 @@ def Report(size, log, commands, results, runs, title):
         ratio, "met" if ratio <= 3 else "MISSED"))
 
 
-def RunOverPipedInput(ptyRun, argv, chunk, size):
-    """Runs argv with size bytes of chunk, repeated, piped into it; returns the gmk-pty-run
-    fields, and whether the program stopped reading before the input's end."""
-    child = subprocess.Popen([ptyRun, "--stdin", "-", "--"] + argv, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE)
+def RepeatedChunk(chunk, size):
+    """size bytes of chunk, repeated, in pieces (memoryviews, no copies)."""
+    piece = memoryview(chunk)
+    for _ in range(size // len(chunk)):
+        yield piece
+    if size % len(chunk):
+        yield piece[:size % len(chunk)]
+
+
+def RunOverPipedInput(ptyRun, argv, pieces, save=None):
+    """Runs argv with the byte strings of pieces piped into it, in turn; returns its Sample,
+    whatever the exit code, and whether it stopped reading before the input's end."""
+    child = subprocess.Popen([ptyRun, "--stdin", "-"] + (["--save", save] if save else []) +
+                             ["--"] + argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     cutOff = False
     try:
-        piece = memoryview(chunk)
-        for _ in range(size // len(chunk)):
+        for piece in pieces:
             child.stdin.write(piece)
-        child.stdin.write(piece[:size % len(chunk)])
         child.stdin.close()
     except BrokenPipeError:
         cutOff = True
@@ -265,28 +337,33 @@ def RunOverPipedInput(ptyRun, argv, chunk, size):
         except BrokenPipeError:
             pass  # what was left in the buffer cannot go anywhere
     line = child.stdout.read().decode()
-    child.wait()
-    return dict(field.split("=", 1) for field in line.split()), cutOff
+    if child.wait() != 0 or not line.startswith("wall_s="):
+        Fail("gmk-pty-run could not run %s" % Describe(argv))
+    return ParseReport(line), cutOff
 
 
 def ReportUnneededInput(ptyRun, genLog, gmk, size):
     chunk = subprocess.run([genLog, "1M"], check=True, capture_output=True).stdout
     print("\n### Answers that need no input, over %s of piped input\n" % size)
-    print("| command | time | peak RSS | output | exit | verdict |")
-    print("|---|---:|---:|---:|---:|---|")
+    print("| command | time | CPU (user+sys) | user | peak RSS | output | exit | verdict |")
+    print("|---|---:|---:|---:|---:|---:|---:|---|")
+    wrongExits = []
     for label, args, exitCode in UNNEEDED_INPUT_RUNS:
-        fields, cutOff = RunOverPipedInput(ptyRun, [gmk] + args, chunk, ParseSize(size))
-        rss = int(fields["maxrss_kib"])
+        sample, cutOff = RunOverPipedInput(ptyRun, [gmk] + args,
+                                           RepeatedChunk(chunk, ParseSize(size)))
         problems = []
         if cutOff:
             problems.append("input cut off")
-        if fields["exit"] != str(exitCode):
-            problems.append("exit code %s, not %d" % (fields["exit"], exitCode))
-        if rss >= UNNEEDED_INPUT_RSS_LIMIT_KIB:
+        if sample.exit != exitCode:
+            problems.append("exit code %d, not %d" % (sample.exit, exitCode))
+            wrongExits.append("%s exited with %d, not %d" % (label, sample.exit, exitCode))
+        if sample.rss >= UNNEEDED_INPUT_RSS_LIMIT_KIB:
             problems.append("peak RSS not under %d MiB" % (UNNEEDED_INPUT_RSS_LIMIT_KIB // 1024))
-        print("| %s | %.3f s | %.1f MiB | %s bytes | %s | %s |" % (
-            label, float(fields["wall_s"]), rss / 1024, fields["bytes"], fields["exit"],
-            "; ".join(problems) or "met"))
+        print("| %s | %.3f s | %.3f s | %.3f s | %.1f MiB | %d bytes | %d | %s |" % (
+            label, sample.wall, sample.cpu, sample.user, sample.rss / 1024, sample.bytes,
+            sample.exit, "; ".join(problems) or "met"))
+    if wrongExits:
+        Fail("; ".join(wrongExits))
 
 
 # The terms sweep: gmk with more and more -t values, against the terminal's own limit (cat of the
@@ -302,6 +379,7 @@ SWEEP_CAT = "cat"
 SWEEP_CAT_OUTPUT = "cat gmk output"
 SWEEP_CAT_BASELINE_OUTPUT = "cat baseline output"
 SWEEP_PEERS = ["ugrep", "rg"]
+TERMS_SWEEP = "terms"
 
 
 def ParseCounts(text):
@@ -334,51 +412,64 @@ def GmkSweepArgs(terms):
     return args
 
 
-def PeerSweepCommands(patternFile):
-    """Neither peer takes a case rule per pattern: they ignore case for every term, which is at
-    least as much work as gmk's mix."""
+def PeerFlags(kind):
+    """The terms sweep's terms mix both case rules and neither peer takes one per pattern: they
+    ignore case for every term, which is at least as much work as gmk's mix."""
+    return ["-F", "-i"]
+
+
+def PeerSweepCommands(patternFile, kind):
+    flags = PeerFlags(kind) + ["-f", patternFile]
     return [
-        ("ugrep", ["ugrep", "--color=always", "--passthru", "-F", "-i", "-f", patternFile]),
-        ("rg", ["rg", "--color=always", "--passthru", "-F", "-i", "-f", patternFile,
-                "--block-buffered"]),
+        ("ugrep", ["ugrep", "--color=always", "--passthru"] + flags),
+        ("rg", ["rg", "--color=always", "--passthru"] + flags + ["--block-buffered"]),
     ]
 
 
-def SweepCommands(ptyRun, log, workDir, terms, gmk, baseline):
-    """(label, argv) in round order. gmk's output is captured once first, so that cat can replay
-    it: what the terminal alone costs for these very bytes. The baseline's is compared with it
-    and replayed too where it differs."""
+def SweepCommands(ptyRun, log, workDir, terms, gmk, baseline, kind):
+    """((label, argv) in round order, {label: output bytes known in advance}). gmk's output is
+    captured once first, so that cat can replay it: what the terminal alone costs for these very
+    bytes. The baseline's is compared with it and replayed too where it differs."""
     patternFile = os.path.join(workDir, "terms.txt")
-    with open(patternFile, "w", encoding="utf-8", newline="\n") as out:
+    with open(patternFile, "w", encoding="utf-8", errors="surrogateescape",
+              newline="\n") as out:
         out.write("".join(text + "\n" for _, text in terms))
     gmkArgs = GmkSweepArgs(terms)
     ownOutput = os.path.join(workDir, "gmk-output")
     TimeOnce(ptyRun, log, [gmk] + gmkArgs, save=ownOutput)
     commands = [(SWEEP_CAT, ["cat"]), (SWEEP_CAT_OUTPUT, ["cat", ownOutput]),
                 (SWEEP_GMK, [gmk] + gmkArgs)]
+    expected = {SWEEP_CAT: os.path.getsize(log), SWEEP_CAT_OUTPUT: os.path.getsize(ownOutput),
+                SWEEP_GMK: os.path.getsize(ownOutput)}
     if baseline:
         commands.append((SWEEP_BASELINE, [baseline] + gmkArgs))
         baselineOutput = os.path.join(workDir, "baseline-output")
         TimeOnce(ptyRun, log, [baseline] + gmkArgs, save=baselineOutput)
+        expected[SWEEP_BASELINE] = os.path.getsize(baselineOutput)
         if not filecmp.cmp(ownOutput, baselineOutput, shallow=False):
             print("warning: with %d terms the baseline writes other bytes than gmk" % len(terms),
                   file=sys.stderr)
             commands.append((SWEEP_CAT_BASELINE_OUTPUT, ["cat", baselineOutput]))
-    return commands + PeerSweepCommands(patternFile)
+            expected[SWEEP_CAT_BASELINE_OUTPUT] = os.path.getsize(baselineOutput)
+    return commands + PeerSweepCommands(patternFile, kind), expected
 
 
 def SweepRows(results):
-    """Per command: medians, peak RSS and output; gmk rows add their paired ratios to cat of
-    their own output, to each peer and (for this gmk) to the baseline."""
+    """Per command: medians (wall, CPU, user), peak RSS and output; gmk rows add their paired
+    ratios to cat of their own output, to each peer and (for this gmk) to the baseline, of the
+    wall time and of the CPU time."""
     rows = {}
     for label, entry in results.items():
         rows[label] = {
             "median_s": statistics.median(entry["wall"]),
             "to_cat": PairedRatio(results, label, SWEEP_CAT),
             "cpu_s": statistics.median(entry["cpu"]),
+            "user_s": statistics.median(entry["user"]),
             "peak_rss_kib": max(entry["rss"]),
             "output_bytes": entry["bytes"],
             "wall_s": entry["wall"],
+            "cpu_runs_s": entry["cpu"],
+            "user_runs_s": entry["user"],
         }
     for label, ownOutput in ((SWEEP_GMK, SWEEP_CAT_OUTPUT),
                              (SWEEP_BASELINE, SWEEP_CAT_BASELINE_OUTPUT)):
@@ -390,22 +481,21 @@ def SweepRows(results):
         rows[label]["to_peers"] = {peer: PairedRatio(results, label, peer)
                                    for peer in SWEEP_PEERS}
     if SWEEP_BASELINE in rows:
-        rows[SWEEP_GMK]["to_baseline"] = PairedRatio(results, SWEEP_GMK, SWEEP_BASELINE)
+        gmk = rows[SWEEP_GMK]
+        gmk["to_baseline"] = PairedRatio(results, SWEEP_GMK, SWEEP_BASELINE)
+        gmk["to_baseline_cpu"] = PairedRatio(results, SWEEP_GMK, SWEEP_BASELINE, "cpu")
+        gmk["to_baseline_user"] = PairedRatio(results, SWEEP_GMK, SWEEP_BASELINE, "user")
     return rows
 
 
-def SweepCount(ptyRun, log, terms, gmk, baseline, runs, dataDir):
+def SweepCount(ptyRun, log, terms, gmk, baseline, runs, dataDir, kind):
     workDir = tempfile.mkdtemp(prefix="sweep-%d-" % len(terms), dir=dataDir)
     try:
-        commands = SweepCommands(ptyRun, log, workDir, terms, gmk, baseline)
+        commands, expected = SweepCommands(ptyRun, log, workDir, terms, gmk, baseline, kind)
         print("timing %d terms, %d rounds" % (len(terms), runs), file=sys.stderr)
-        results = Measure(ptyRun, log, commands, runs)
+        results = Measure(ptyRun, log, commands, runs, expected)
     finally:
         shutil.rmtree(workDir)  # the captured outputs grow with the log and the terms
-    if results[SWEEP_CAT_OUTPUT]["bytes"] != results[SWEEP_GMK]["bytes"]:
-        print("warning: with %d terms gmk wrote %d bytes, its captured output has %d" % (
-            len(terms), results[SWEEP_GMK]["bytes"], results[SWEEP_CAT_OUTPUT]["bytes"]),
-            file=sys.stderr)
     return {"terms": len(terms), "rows": SweepRows(results)}
 
 
@@ -446,35 +536,58 @@ def SweepVerdicts(counts):
     return verdicts
 
 
-def SweepTableRow(entry, withBaseline):
+def SweepTableRow(entry, inputBytes, withBaseline):
     rows = entry["rows"]
     gmk, mib = rows[SWEEP_GMK], 1 << 20
-    cells = [str(entry["terms"]), "%.3f s" % gmk["median_s"], "%.2f" % gmk["to_own_output"],
-             "%.2f" % gmk["to_cat"], "%.2f" % rows[SWEEP_CAT_OUTPUT]["to_cat"],
-             "%.2f s" % gmk["cpu_s"]]
+    cells = [str(entry["terms"]), "%.3f s" % gmk["median_s"], "%.3f s" % gmk["cpu_s"],
+             "%.3f s" % gmk["user_s"], "%.2f" % gmk["to_own_output"], "%.2f" % gmk["to_cat"],
+             "%.2f" % rows[SWEEP_CAT_OUTPUT]["to_cat"]]
     cells += ["%.2f" % rows[peer]["to_cat"] for peer in SWEEP_PEERS]
-    cells += ["%.1f MiB" % (gmk["peak_rss_kib"] / 1024), "%.1f MiB" % (gmk["output_bytes"] / mib)]
+    cells += ["%.1f MiB" % (gmk["peak_rss_kib"] / 1024),
+              "%.1f MiB (%.2f ×)" % (gmk["output_bytes"] / mib, gmk["output_bytes"] / inputBytes)]
     if withBaseline:
         base = rows[SWEEP_BASELINE]
-        cells += ["%.2f" % base["to_own_output"], "%.2f" % base["to_cat"], "%.2f s" % base["cpu_s"],
-                  "%.1f MiB" % (base["peak_rss_kib"] / 1024), "%.2f" % gmk["to_baseline"]]
+        cells += ["%.3f s" % base["median_s"], "%.3f s" % base["cpu_s"], "%.3f s" % base["user_s"],
+                  "%.2f" % base["to_own_output"], "%.2f" % base["to_cat"],
+                  "%.1f MiB" % (base["peak_rss_kib"] / 1024), "%.2f" % gmk["to_baseline"],
+                  "%.2f" % gmk["to_baseline_cpu"]]
     return "| " + " | ".join(cells) + " |"
+
+
+def PrintCommandTimes(sweep):
+    """Wall, CPU and user time of every command of the rounds, per count."""
+    labels = [SWEEP_CAT, SWEEP_CAT_OUTPUT, SWEEP_GMK, SWEEP_BASELINE, SWEEP_CAT_BASELINE_OUTPUT]
+    labels += SWEEP_PEERS
+    labels = [label for label in labels
+              if any(label in entry["rows"] for entry in sweep["counts"])]
+    print("\nMedian wall / CPU (user+sys) / user seconds of each command:\n")
+    print("| terms | " + " | ".join(labels) + " |")
+    print("|---:" * (len(labels) + 1) + "|")
+    for entry in sweep["counts"]:
+        cells = ["%.3f / %.3f / %.3f" % (row["median_s"], row["cpu_s"], row["user_s"])
+                 if row else "" for row in (entry["rows"].get(label) for label in labels)]
+        print("| %d | %s |" % (entry["terms"], " | ".join(cells)))
 
 
 def PrintSweep(sweep):
     withBaseline = sweep["baseline"] is not None
     print("\n### Terms sweep: %s log (%d bytes, %d lines; medians of %d rounds)\n" % (
         sweep["size"], sweep["input_bytes"], sweep["lines"], sweep["runs"]))
-    header = ["terms", "gmk time", "gmk × cat(own output)", "gmk × cat(input)",
-              "cat(own output) × cat(input)", "gmk CPU"]
-    header += ["%s × cat" % peer for peer in SWEEP_PEERS] + ["gmk peak RSS", "gmk output"]
+    header = ["terms", "gmk time", "gmk CPU", "gmk user", "gmk × cat(own output)",
+              "gmk × cat(input)", "cat(own output) × cat(input)"]
+    header += ["%s × cat" % peer for peer in SWEEP_PEERS]
+    header += ["gmk peak RSS", "gmk output (× input)"]
     if withBaseline:
-        header += ["baseline × cat(own output)", "baseline × cat(input)", "baseline CPU",
-                   "baseline peak RSS", "gmk / baseline"]
+        header += ["baseline time", "baseline CPU", "baseline user",
+                   "baseline × cat(own output)", "baseline × cat(input)", "baseline peak RSS",
+                   "gmk / baseline wall", "gmk / baseline CPU"]
     print("| " + " | ".join(header) + " |")
     print("|---" + "|---:" * (len(header) - 1) + "|")
     for entry in sweep["counts"]:
-        print(SweepTableRow(entry, withBaseline))
+        print(SweepTableRow(entry, sweep["input_bytes"], withBaseline))
+    PrintCommandTimes(sweep)
+    if not sweep["verdicts"]:
+        return
 
     print("\n| target | terms | measured | limit | verdict |%s" % (
         " baseline |" if withBaseline else ""))
@@ -494,22 +607,23 @@ def PrintSweep(sweep):
             "met" if verdict["met"] else "MISSED", baseline))
 
 
-def RunTermsSweep(args, buildDir, gmk, baseline, ptyRun, genLog):
-    counts = ParseCounts(args.sweep_counts)
-    log = EnsureLog(buildDir, args.sweep_size)
+def RunSweep(kind, size, runs, counts, outputPrefix, buildDir, gmk, baseline, ptyRun, genLog):
+    log = EnsureLog(buildDir, size)
     allTerms = SweepTerms(genLog, counts[-1])
     print("gmk: %s; %sone warm-up round per count; %s" % (
         gmk, "baseline: %s; " % baseline if baseline else "", os.uname().release))
     sweep = {
-        "size": args.sweep_size, "input_bytes": os.path.getsize(log), "lines": CountLines(log),
-        "runs": args.sweep_runs, "gmk": gmk, "baseline": baseline,
-        "kernel": os.uname().release, "date": time.strftime("%Y-%m-%d %H:%M"),
-        "counts": [SweepCount(ptyRun, log, allTerms[:count], gmk, baseline, args.sweep_runs,
-                              os.path.dirname(log)) for count in counts],
+        "kind": kind, "size": size, "input_bytes": os.path.getsize(log),
+        "lines": CountLines(log), "runs": runs, "gmk": gmk, "baseline": baseline,
+        "peer_flags": " ".join(PeerFlags(kind)),
+        "kernel": os.uname().release, "date": time.strftime("%Y-%m-%d %H:%M"), "counts": [],
     }
+    for count in counts:
+        sweep["counts"].append(SweepCount(ptyRun, log, allTerms[:count], gmk, baseline, runs,
+                                          os.path.dirname(log), kind))
     sweep["verdicts"] = SweepVerdicts(sweep["counts"])
     PrintSweep(sweep)
-    jsonPath = os.path.abspath(args.sweep_output) + ".json"
+    jsonPath = os.path.abspath(outputPrefix) + ".json"
     os.makedirs(os.path.dirname(jsonPath), exist_ok=True)
     with open(jsonPath, "w", encoding="utf-8") as out:
         json.dump(sweep, out, indent=1, ensure_ascii=False)
@@ -521,13 +635,13 @@ def RunTermsSweep(args, buildDir, gmk, baseline, ptyRun, genLog):
 
 
 # The lines of the plot: (row, legend, style); fixed colours, so that a plot with a baseline
-# and one without read alike.
+# and one without read alike. The peers' legends get the flags they were given.
 PLOT_LINES = [
     (SWEEP_GMK, "gmk", {"color": "C0", "linewidth": 2.5, "marker": "o"}),
     (SWEEP_BASELINE, "baseline gmk", {"color": "C1", "linewidth": 1.5, "marker": "o",
                                       "linestyle": "--"}),
-    ("ugrep", "ugrep -F -i", {"color": "C2", "linewidth": 1.5, "marker": "s"}),
-    ("rg", "rg -F -i --block-buffered", {"color": "C3", "linewidth": 1.5, "marker": "^"}),
+    ("ugrep", "ugrep %s", {"color": "C2", "linewidth": 1.5, "marker": "s"}),
+    ("rg", "rg %s --block-buffered", {"color": "C3", "linewidth": 1.5, "marker": "^"}),
     (SWEEP_CAT_OUTPUT, "cat of gmk's output", {"color": "C4", "linewidth": 1.5, "marker": ".",
                                                 "linestyle": ":"}),
 ]
@@ -544,11 +658,12 @@ def Draw(pyplot, sweep, pngPath):
     from matplotlib.ticker import FuncFormatter, LogFormatter, NullFormatter
     figure, axes = pyplot.subplots(figsize=(9, 5), dpi=100)
     counts = sweep["counts"]
+    peerFlags = sweep.get("peer_flags", "-F -i")
     for row, legend, style in PLOT_LINES:
         points = [(entry["terms"], entry["rows"][row]["to_cat"]) for entry in counts
                   if row in entry["rows"]]
         if points:
-            axes.plot(*zip(*points), label=legend, **style)
+            axes.plot(*zip(*points), label=legend.replace("%s", peerFlags), **style)
     axes.axhline(1.0, color="gray", linewidth=1, label="cat of the input")
     axes.set_xscale("log")
     axes.set_yscale("log")
@@ -559,10 +674,11 @@ def Draw(pyplot, sweep, pngPath):
     # Plain numbers; the ticks between powers of ten get some when the range is narrow.
     axes.yaxis.set_major_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
     axes.yaxis.set_minor_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
+    rounds = "%d round%s" % (sweep["runs"], "" if sweep["runs"] == 1 else "s")
     axes.set_xlabel("number of search terms")
+    axes.set_title("Highlighting many terms: %s log on a pseudo-terminal, %s" % (
+        sweep["size"], rounds))
     axes.set_ylabel("time × cat of the input (median of paired rounds)")
-    axes.set_title("Highlighting many terms: %s log on a pseudo-terminal, %d round%s" % (
-        sweep["size"], sweep["runs"], "" if sweep["runs"] == 1 else "s"))
     axes.grid(True, which="both", alpha=0.3)
     axes.legend()
     figure.tight_layout()
@@ -608,6 +724,12 @@ def CountLines(path):
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
 
 
+def Timed(name, action, *arguments):
+    started = time.monotonic()
+    action(*arguments)
+    print("(%s: %.0f s)" % (name, time.monotonic() - started), file=sys.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", help="log sizes (default: 200M 20M)")
@@ -626,43 +748,57 @@ def main():
     parser.add_argument("--terms-sweep", action="store_true",
                         help="gmk with more and more -t values, against cat and the peers")
     parser.add_argument("--sweep-size", default="100M", metavar="SIZE",
-                        help="log of the terms sweep (default 100M)")
+                        help="log of the sweeps (default 100M)")
     parser.add_argument("--sweep-runs", type=int, default=5, metavar="N",
-                        help="rounds per count of the terms sweep (default 5)")
+                        help="rounds per count of the sweeps (default 5)")
     parser.add_argument("--sweep-counts", default="1,8,50,200,1000,5000", metavar="N,N,...",
-                        help="numbers of terms of the sweep (default 1,8,50,200,1000,5000)")
+                        help="numbers of terms of the terms sweep (default 1,8,50,200,1000,5000)")
     parser.add_argument("--sweep-output", default=os.path.join(ROOT, "docs", "terms-sweep"),
                         metavar="PREFIX",
-                        help="the sweep writes PREFIX.json and PREFIX.png (default "
+                        help="the terms sweep writes PREFIX.json and PREFIX.png (default "
                         "docs/terms-sweep)")
     parser.add_argument("--plot-from", metavar="JSON",
                         help="only draw the PNG beside JSON, a sweep's saved results")
     args = parser.parse_args()
     if args.plot_from:
         sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
-    if args.terms_sweep and args.sizes:
-        parser.error("--terms-sweep times one log, of --sweep-size")
-    try:
-        ParseCounts(args.sweep_counts)
-    except ValueError:
-        parser.error("--sweep-counts takes positive numbers separated by commas")
+    buildDir = os.path.abspath(args.build_dir)
+    otherModes = args.terms_sweep or args.unneeded_input_only
+    if args.sizes and otherModes:
+        parser.error("log sizes are for the timed tables, which the other modes leave out")
+    for option in ("sweep_counts",):
+        try:
+            ParseCounts(getattr(args, option))
+        except ValueError:
+            parser.error("--%s takes positive numbers separated by commas" %
+                         option.replace("_", "-"))
     if args.sweep_runs < 1:
         parser.error("--sweep-runs takes at least 1")
     for size in (args.sizes or ["200M", "20M"]) + [args.unneeded_input, args.sweep_size]:
         ParseSize(size)  # rejects a malformed size before anything is built
-    sizes = [] if args.unneeded_input_only or args.terms_sweep else args.sizes or ["200M", "20M"]
+    sizes = [] if otherModes else args.sizes or ["200M", "20M"]
+    unneeded = (args.unneeded_input_only or not otherModes) and \
+        ParseSize(args.unneeded_input) > 0
 
-    buildDir = os.path.abspath(args.build_dir)
-    EnsurePackages(not args.no_grep and not args.terms_sweep,
+    EnsurePackages(bool(sizes) and not args.no_grep,
                    withPeers=bool(sizes) or args.terms_sweep)
     EnsureBuild(buildDir, withGmk=not args.gmk)
     gmk = os.path.abspath(args.gmk) if args.gmk else os.path.join(buildDir, "app", "gmk")
     ptyRun = os.path.join(buildDir, "bench", "gmk-pty-run")
     genLog = os.path.join(buildDir, "bench", "gmk-gen-log")
     baseline = os.path.abspath(args.baseline) if args.baseline else None
+    if sizes:
+        Timed("timed tables", RunTables, args, sizes, buildDir, gmk, baseline, ptyRun, genLog)
+    if unneeded:
+        Timed("runs that need no input", ReportUnneededInput, ptyRun, genLog, gmk,
+              args.unneeded_input)
     if args.terms_sweep:
-        RunTermsSweep(args, buildDir, gmk, baseline, ptyRun, genLog)
-        return
+        Timed("terms sweep", RunSweep, TERMS_SWEEP, args.sweep_size, args.sweep_runs,
+              ParseCounts(args.sweep_counts), args.sweep_output, buildDir, gmk, baseline, ptyRun,
+              genLog)
+
+
+def RunTables(args, sizes, buildDir, gmk, baseline, ptyRun, genLog):
     terms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
                            text=True).stdout.splitlines()
     commands = Commands(gmk, terms, not args.no_grep)
@@ -675,13 +811,12 @@ def main():
         # the median of fewer rounds moves too much to tell a target met from one missed.
         runs = args.runs or (9 if ParseSize(size) >= 100 << 20 else 15)
         print("timing the %s log, %d rounds" % (size, runs), file=sys.stderr)
-        results = Measure(ptyRun, log, RunOrder(commands, baselineCommands), runs)
+        results = Measure(ptyRun, log, RunOrder(commands, baselineCommands), runs,
+                          expectedBytes={"cat": os.path.getsize(log)})
         Report(size, log, commands, results, runs, "")
         if baseline:
             Report(size, log, commands, BaselineView(results), runs, ", baseline")
             ReportAgainstBaseline(commands, results)
-    if ParseSize(args.unneeded_input) > 0:
-        ReportUnneededInput(ptyRun, genLog, gmk, args.unneeded_input)
 
 
 if __name__ == "__main__":
