@@ -3,8 +3,9 @@
 
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
                          [--baseline PATH] [--unneeded-input SIZE] [--unneeded-input-only]
-    python3 bench/run.py --terms-sweep [--sweep-size SIZE] [--sweep-runs N]
+    python3 bench/run.py [--terms-sweep] [--dense-sweep] [--sweep-size SIZE] [--sweep-runs N]
                          [--sweep-counts N,N,...] [--sweep-output PREFIX]
+                         [--dense-counts N,N,...] [--dense-output PREFIX]
                          [--build-dir DIR] [--gmk PATH] [--baseline PATH]
     python3 bench/run.py --plot-from JSON
 
@@ -56,6 +57,20 @@ matplotlib: when it is missing, Debian's python3-matplotlib is installed, and wh
 not serve the Python running this script (a pyenv shim, a venv), /usr/bin/python3 draws the
 plot.
 
+--dense-sweep does the same on the same log (--sweep-size, --sweep-runs) with terms that match
+nearly everywhere: the N most frequent tokens of the log itself (--dense-counts, default
+1000,5000), so that the output is about twice the input. The log is cut into tokens at every
+byte that is ASCII whitespace (space, tab, LF, CR, VT, FF) or ASCII punctuation other than '.',
+'-' and '_' (so db.pool, worker-12, 10.143.239.140 and 00.033 stay whole); tokens shorter than 4
+bytes are left out, as those (digits, "in", "ms") match inside most words and the output would
+be mostly colour sequences. The tokens are ordered by their number of occurrences, most first,
+and tokens that occur equally often by their bytes, so a shorter list is the start of a longer
+one; a 100 MiB log takes a few seconds. Every term is case-sensitive (-s 1 for gmk, -F -f
+without -i for ugrep and rg), as each is exactly what the log holds. The floor is again cat of
+gmk's own output; the table also gives gmk's output against the input and says how often the
+N-th token occurs. The results go to PREFIX.json and PREFIX.png (--dense-output, default
+docs/dense-sweep).
+
 Each mode prints how long it took to standard error.
 """
 
@@ -68,6 +83,7 @@ import operator
 import os
 import shutil
 import statistics
+import string
 import subprocess
 import sys
 import tempfile
@@ -366,8 +382,10 @@ def ReportUnneededInput(ptyRun, genLog, gmk, size):
         Fail("; ".join(wrongExits))
 
 
-# The terms sweep: gmk with more and more -t values, against the terminal's own limit (cat of the
-# input, and cat of the very bytes gmk writes) and against the peers given the same terms.
+# The sweeps: gmk with more and more -t values, against the terminal's own limit (cat of the
+# input, and cat of the very bytes gmk writes) and against the peers given the same terms. The
+# terms sweep's terms are gmk-gen-log's, most of them rare; the dense sweep's are the log's own
+# most frequent tokens, so that matches cover much of the text.
 
 # The colours the terms get in turn, so that the output holds sequences of several colours as a
 # real use's would; BM_PlanBuild gives the same.
@@ -380,6 +398,7 @@ SWEEP_CAT_OUTPUT = "cat gmk output"
 SWEEP_CAT_BASELINE_OUTPUT = "cat baseline output"
 SWEEP_PEERS = ["ugrep", "rg"]
 TERMS_SWEEP = "terms"
+DENSE_SWEEP = "dense"
 
 
 def ParseCounts(text):
@@ -402,6 +421,39 @@ def SweepTerms(genLog, count):
     return terms
 
 
+# What ends a token of the dense sweep: ASCII whitespace and ASCII punctuation, except '.', '-'
+# and '_', which join the parts of names, numbers and addresses in a log (db.pool, worker-12,
+# 10.143.239.140, 00.033), so those stay whole.
+DENSE_SEPARATORS = string.whitespace + "".join(
+    char for char in string.punctuation if char not in ".-_")
+# Shorter tokens (digits, "in", "at", "ms") match inside most words: with them the output grows
+# to five times the input and is mostly colour sequences; from 4 bytes on it is about twice the
+# input (2.0 × with 1000 terms and 2.4 × with 5000 on the 20 MiB log).
+DENSE_MIN_LENGTH = 4
+
+
+def DenseTerms(log, count, minLength=DENSE_MIN_LENGTH):
+    """([(True, text)], [occurrences]): the count most frequent tokens of the log that have at
+    least minLength bytes, most frequent first, tokens of equal frequency in the order of their
+    bytes; all case-sensitive, as each is exactly what the log holds. A token is a longest run of
+    bytes none of which is in DENSE_SEPARATORS. A shorter list is the start of a longer one."""
+    separators = DENSE_SEPARATORS.encode("ascii")
+    table = bytes(0x20 if byte in separators else byte for byte in range(256))
+    with open(log, "rb") as source:
+        tally = collections.Counter(source.read().translate(table).split())
+    long_ = [(occurrences, token) for token, occurrences in tally.items()
+             if len(token) >= minLength]
+    if len(long_) < count:
+        Fail("the %s log has only %d distinct tokens of %d bytes or more, not %d" % (
+            log, len(long_), minLength, count))
+    # The count-th frequency first, so that only the tokens at least that frequent get sorted.
+    least = sorted((occurrences for occurrences, _ in long_), reverse=True)[count - 1]
+    chosen = sorted((-occurrences, token) for occurrences, token in long_
+                    if occurrences >= least)[:count]
+    return ([(True, token.decode("utf-8", "surrogateescape")) for _, token in chosen],
+            [-negated for negated, _ in chosen])
+
+
 def GmkSweepArgs(terms):
     """A -c, -s and -t per term: the colours in turn, each term's own case rule. The text goes
     after -t=, as gmk takes an argument of its own that begins with '/' (a path) for an option."""
@@ -414,8 +466,9 @@ def GmkSweepArgs(terms):
 
 def PeerFlags(kind):
     """The terms sweep's terms mix both case rules and neither peer takes one per pattern: they
-    ignore case for every term, which is at least as much work as gmk's mix."""
-    return ["-F", "-i"]
+    ignore case for every term, which is at least as much work as gmk's mix. The dense sweep's
+    terms are all case-sensitive."""
+    return ["-F", "-i"] if kind == TERMS_SWEEP else ["-F"]
 
 
 def PeerSweepCommands(patternFile, kind):
@@ -571,8 +624,17 @@ def PrintCommandTimes(sweep):
 
 def PrintSweep(sweep):
     withBaseline = sweep["baseline"] is not None
-    print("\n### Terms sweep: %s log (%d bytes, %d lines; medians of %d rounds)\n" % (
-        sweep["size"], sweep["input_bytes"], sweep["lines"], sweep["runs"]))
+    kind = sweep.get("kind", TERMS_SWEEP)
+    if kind == DENSE_SWEEP:
+        print("\n### Dense sweep: the most frequent tokens of the %s log (%d bytes, %d lines) as "
+              "terms; medians of %d rounds\n" % (sweep["size"], sweep["input_bytes"],
+                                                 sweep["lines"], sweep["runs"]))
+        print("The N-th token occurs %s times in the log.\n" % ", ".join(
+            "%d (N = %d)" % (entry["least_occurrences"], entry["terms"])
+            for entry in sweep["counts"]))
+    else:
+        print("\n### Terms sweep: %s log (%d bytes, %d lines; medians of %d rounds)\n" % (
+            sweep["size"], sweep["input_bytes"], sweep["lines"], sweep["runs"]))
     header = ["terms", "gmk time", "gmk CPU", "gmk user", "gmk × cat(own output)",
               "gmk × cat(input)", "cat(own output) × cat(input)"]
     header += ["%s × cat" % peer for peer in SWEEP_PEERS]
@@ -609,7 +671,14 @@ def PrintSweep(sweep):
 
 def RunSweep(kind, size, runs, counts, outputPrefix, buildDir, gmk, baseline, ptyRun, genLog):
     log = EnsureLog(buildDir, size)
-    allTerms = SweepTerms(genLog, counts[-1])
+    occurrences = None
+    if kind == DENSE_SWEEP:
+        started = time.monotonic()
+        allTerms, occurrences = DenseTerms(log, counts[-1])
+        print("the %d most frequent tokens of the %s log in %.1f s" % (
+            counts[-1], size, time.monotonic() - started), file=sys.stderr)
+    else:
+        allTerms = SweepTerms(genLog, counts[-1])
     print("gmk: %s; %sone warm-up round per count; %s" % (
         gmk, "baseline: %s; " % baseline if baseline else "", os.uname().release))
     sweep = {
@@ -618,10 +687,17 @@ def RunSweep(kind, size, runs, counts, outputPrefix, buildDir, gmk, baseline, pt
         "peer_flags": " ".join(PeerFlags(kind)),
         "kernel": os.uname().release, "date": time.strftime("%Y-%m-%d %H:%M"), "counts": [],
     }
+    if kind == DENSE_SWEEP:
+        sweep["tokens"] = ("longest runs of bytes without ASCII whitespace or ASCII punctuation "
+                           "but '.', '-' and '_', of at least %d bytes; most frequent first, "
+                           "ties in byte order" % DENSE_MIN_LENGTH)
     for count in counts:
-        sweep["counts"].append(SweepCount(ptyRun, log, allTerms[:count], gmk, baseline, runs,
-                                          os.path.dirname(log), kind))
-    sweep["verdicts"] = SweepVerdicts(sweep["counts"])
+        entry = SweepCount(ptyRun, log, allTerms[:count], gmk, baseline, runs,
+                           os.path.dirname(log), kind)
+        if occurrences:
+            entry["least_occurrences"] = occurrences[count - 1]
+        sweep["counts"].append(entry)
+    sweep["verdicts"] = SweepVerdicts(sweep["counts"]) if kind == TERMS_SWEEP else []
     PrintSweep(sweep)
     jsonPath = os.path.abspath(outputPrefix) + ".json"
     os.makedirs(os.path.dirname(jsonPath), exist_ok=True)
@@ -658,7 +734,7 @@ def Draw(pyplot, sweep, pngPath):
     from matplotlib.ticker import FuncFormatter, LogFormatter, NullFormatter
     figure, axes = pyplot.subplots(figsize=(9, 5), dpi=100)
     counts = sweep["counts"]
-    peerFlags = sweep.get("peer_flags", "-F -i")
+    peerFlags = sweep.get("peer_flags", "-F -i")  # results saved before the dense sweep
     for row, legend, style in PLOT_LINES:
         points = [(entry["terms"], entry["rows"][row]["to_cat"]) for entry in counts
                   if row in entry["rows"]]
@@ -675,9 +751,13 @@ def Draw(pyplot, sweep, pngPath):
     axes.yaxis.set_major_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
     axes.yaxis.set_minor_formatter(LogFormatter(labelOnlyBase=False, minor_thresholds=(2, 0.5)))
     rounds = "%d round%s" % (sweep["runs"], "" if sweep["runs"] == 1 else "s")
-    axes.set_xlabel("number of search terms")
-    axes.set_title("Highlighting many terms: %s log on a pseudo-terminal, %s" % (
-        sweep["size"], rounds))
+    if sweep.get("kind", TERMS_SWEEP) == DENSE_SWEEP:
+        axes.set_xlabel("number of search terms: the log's most frequent tokens")
+        axes.set_title("Dense matches: %s log on a pseudo-terminal, %s" % (sweep["size"], rounds))
+    else:
+        axes.set_xlabel("number of search terms")
+        axes.set_title("Highlighting many terms: %s log on a pseudo-terminal, %s" % (
+            sweep["size"], rounds))
     axes.set_ylabel("time × cat of the input (median of paired rounds)")
     axes.grid(True, which="both", alpha=0.3)
     axes.legend()
@@ -747,26 +827,35 @@ def main():
                         help="only the runs that need no input, no log tables")
     parser.add_argument("--terms-sweep", action="store_true",
                         help="gmk with more and more -t values, against cat and the peers")
+    parser.add_argument("--dense-sweep", action="store_true",
+                        help="gmk with the log's most frequent tokens as terms")
     parser.add_argument("--sweep-size", default="100M", metavar="SIZE",
                         help="log of the sweeps (default 100M)")
     parser.add_argument("--sweep-runs", type=int, default=5, metavar="N",
                         help="rounds per count of the sweeps (default 5)")
     parser.add_argument("--sweep-counts", default="1,8,50,200,1000,5000", metavar="N,N,...",
                         help="numbers of terms of the terms sweep (default 1,8,50,200,1000,5000)")
+    parser.add_argument("--dense-counts", default="1000,5000", metavar="N,N,...",
+                        help="numbers of terms of the dense sweep (default 1000,5000)")
     parser.add_argument("--sweep-output", default=os.path.join(ROOT, "docs", "terms-sweep"),
                         metavar="PREFIX",
                         help="the terms sweep writes PREFIX.json and PREFIX.png (default "
                         "docs/terms-sweep)")
+    parser.add_argument("--dense-output", default=os.path.join(ROOT, "docs", "dense-sweep"),
+                        metavar="PREFIX",
+                        help="the dense sweep writes PREFIX.json and PREFIX.png (default "
+                        "docs/dense-sweep)")
     parser.add_argument("--plot-from", metavar="JSON",
                         help="only draw the PNG beside JSON, a sweep's saved results")
     args = parser.parse_args()
     if args.plot_from:
         sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
     buildDir = os.path.abspath(args.build_dir)
-    otherModes = args.terms_sweep or args.unneeded_input_only
+    otherModes = (args.terms_sweep or args.dense_sweep or
+                  args.unneeded_input_only)
     if args.sizes and otherModes:
         parser.error("log sizes are for the timed tables, which the other modes leave out")
-    for option in ("sweep_counts",):
+    for option in ("sweep_counts", "dense_counts"):
         try:
             ParseCounts(getattr(args, option))
         except ValueError:
@@ -781,7 +870,7 @@ def main():
         ParseSize(args.unneeded_input) > 0
 
     EnsurePackages(bool(sizes) and not args.no_grep,
-                   withPeers=bool(sizes) or args.terms_sweep)
+                   withPeers=bool(sizes) or args.terms_sweep or args.dense_sweep)
     EnsureBuild(buildDir, withGmk=not args.gmk)
     gmk = os.path.abspath(args.gmk) if args.gmk else os.path.join(buildDir, "app", "gmk")
     ptyRun = os.path.join(buildDir, "bench", "gmk-pty-run")
@@ -795,6 +884,10 @@ def main():
     if args.terms_sweep:
         Timed("terms sweep", RunSweep, TERMS_SWEEP, args.sweep_size, args.sweep_runs,
               ParseCounts(args.sweep_counts), args.sweep_output, buildDir, gmk, baseline, ptyRun,
+              genLog)
+    if args.dense_sweep:
+        Timed("dense sweep", RunSweep, DENSE_SWEEP, args.sweep_size, args.sweep_runs,
+              ParseCounts(args.dense_counts), args.dense_output, buildDir, gmk, baseline, ptyRun,
               genLog)
 
 
