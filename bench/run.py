@@ -2,7 +2,8 @@
 """Times gmk and its peers on the same synthetic logs, standard output on a pseudo-terminal.
 
     python3 bench/run.py [SIZE ...] [--runs N] [--build-dir DIR] [--gmk PATH] [--no-grep]
-                         [--baseline PATH] [--unneeded-input SIZE] [--unneeded-input-only]
+                         [--baseline PATH] [--[no-]instructions] [--instructions-size SIZE]
+                         [--unneeded-input SIZE] [--unneeded-input-only | --instructions-only]
     python3 bench/run.py [--terms-sweep] [--dense-sweep] [--sweep-size SIZE] [--sweep-runs N]
                          [--sweep-counts N,N,...] [--sweep-output PREFIX]
                          [--dense-counts N,N,...] [--dense-output PREFIX]
@@ -32,7 +33,19 @@ one's, in the same rounds, so that both meet the same state of the machine: its 
 then the paired ratios of this gmk to the baseline, of the wall time, of the CPU time and of the
 user time.
 
-Last come the runs whose answer needs no input (gmk -V, -h and an invalid -s) over 1 GiB of
+--instructions (the default when valgrind is installed; --no-instructions leaves it out) then
+counts the instructions that each of gmk -l, gmk -t ERROR, gmk -s 1 -t ERROR, gmk with the first
+8 and the first 50 terms of the terms sweep and gmk with the 50 -t values of the tables executes
+on the first 10 MiB of the log (--instructions-size), cut at a line end: gmk-gen-log 10M, as the
+generator's lines do not depend on the size it is asked for. Each runs once under valgrind
+--tool=callgrind, standard output on the pseudo-terminal through gmk-pty-run, callgrind's profile
+and valgrind's messages in a temporary folder; the figure is the total Ir of gmk's own process
+(valgrind runs in gmk's place and does not follow children, so gmk-pty-run is not counted), per
+input byte, with one decimal, for this gmk and the baseline side by side. It is the same from one
+run to the next. The run must write exactly what gmk writes without valgrind.
+--instructions-only runs that alone.
+
+Then come the runs whose answer needs no input (gmk -V, -h and an invalid -s) over 1 GiB of
 piped input (--unneeded-input; 0 leaves them out): they answer at once and then read the rest
 of the input without keeping it, so their peak memory must not grow with the input. The input is
 the 1 MiB log repeated, written by this script into the pipe, so no file of that size is needed.
@@ -799,6 +812,78 @@ def DrawWithSystemPython(jsonPath):
                            jsonPath]).returncode == 0
 
 
+# Instructions per input byte: callgrind counts every instruction that gmk's own process
+# executes, the same figure from one run to the next, where times spread by a tenth and more.
+
+def InstructionCommands(gmk, watchTerms, sweepTerms):
+    return [
+        ("gmk -l", [gmk, "-l"]),
+        ("gmk -t ERROR", [gmk, "-t", "ERROR"]),
+        ("gmk -s 1 -t ERROR", [gmk, "-s", "1", "-t", "ERROR"]),
+        ("gmk 8 sweep terms", [gmk] + GmkSweepArgs(sweepTerms[:8])),
+        ("gmk 50 sweep terms", [gmk] + GmkSweepArgs(sweepTerms[:50])),
+        ("gmk 50 -t", [gmk] + [arg for term in watchTerms for arg in ("-t", term)]),
+    ]
+
+
+def CountInstructions(ptyRun, text, argv, workDir):
+    """The instructions (callgrind's Ir, from the program's start to its exit, the dynamic
+    loader's included) that argv's process executes on text, its output on the pseudo-terminal.
+    valgrind runs in the place of argv[0] and runs it in its own process: gmk-pty-run is not
+    counted, and valgrind's own messages go to a file, not to the terminal. The run must write
+    the very bytes that argv writes without valgrind."""
+    written = TimeOnce(ptyRun, text, argv).bytes
+    outDir = tempfile.mkdtemp(prefix="callgrind-", dir=workDir)
+    try:
+        TimeOnce(ptyRun, text, ["valgrind", "--tool=callgrind",
+                                "--callgrind-out-file=" + os.path.join(outDir, "callgrind.%p"),
+                                "--log-file=" + os.path.join(outDir, "valgrind.%p")] + argv,
+                 expectedBytes=written)
+        profiles = [name for name in os.listdir(outDir) if name.startswith("callgrind.")]
+        if len(profiles) != 1:
+            Fail("callgrind wrote %d profiles for %s, not one" % (len(profiles), Describe(argv)))
+        fields = {}
+        with open(os.path.join(outDir, profiles[0]), encoding="utf-8",
+                  errors="replace") as profile:
+            for line in profile:
+                key, _, value = line.partition(":")
+                if key in ("cmd", "totals", "summary"):
+                    fields[key] = value.strip()
+        if not fields.get("cmd", "").startswith(argv[0]):
+            Fail("callgrind's profile is of %r, not of %s" % (fields.get("cmd"), argv[0]))
+        return int(fields.get("totals") or fields["summary"])
+    finally:
+        shutil.rmtree(outDir)
+
+
+def ReportInstructions(ptyRun, genLog, buildDir, size, gmk, baseline):
+    """Ir per input byte of each command on the first size bytes of the log, cut at a line end:
+    gmk-gen-log SIZE, as the generator's lines do not depend on the size it is asked for."""
+    text = EnsureLog(buildDir, size)
+    inputBytes = os.path.getsize(text)
+    watchTerms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
+                                text=True).stdout.splitlines()
+    sweepTerms = SweepTerms(genLog, 50)
+    print("\n### Instructions per input byte: callgrind, the first %s of the log (%d bytes, "
+          "%d lines), one run each\n" % (size, inputBytes, CountLines(text)))
+    header = "| command | Ir / byte | Ir |"
+    if baseline:
+        header += " baseline Ir / byte | baseline Ir | this gmk / baseline |"
+    print(header)
+    print("|---" + "|---:" * (header.count("|") - 2) + "|")
+    own = InstructionCommands(gmk, watchTerms, sweepTerms)
+    other = InstructionCommands(baseline, watchTerms, sweepTerms) if baseline else own
+    for (label, argv), (_, baseArgv) in zip(own, other):
+        print("  callgrind: %s" % label, file=sys.stderr)
+        count = CountInstructions(ptyRun, text, argv, os.path.dirname(text))
+        cells = [label, "%.1f" % (count / inputBytes), "%d" % count]
+        if baseline:
+            baseCount = CountInstructions(ptyRun, text, baseArgv, os.path.dirname(text))
+            cells += ["%.1f" % (baseCount / inputBytes), "%d" % baseCount,
+                      "%.3f" % (count / baseCount)]
+        print("| " + " | ".join(cells) + " |")
+
+
 def CountLines(path):
     with open(path, "rb") as log:
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
@@ -820,6 +905,13 @@ def main():
     parser.add_argument("--gmk", help="the gmk to time (default: the one built here)")
     parser.add_argument("--no-grep", action="store_true", help="leave out grep, the slowest")
     parser.add_argument("--baseline", help="a second gmk, timed in the same rounds")
+    parser.add_argument("--instructions", action=argparse.BooleanOptionalAction,
+                        help="instructions per input byte under callgrind after the tables "
+                        "(default: when valgrind is installed)")
+    parser.add_argument("--instructions-size", default="10M", metavar="SIZE",
+                        help="the start of the log that callgrind runs on (default 10M)")
+    parser.add_argument("--instructions-only", action="store_true",
+                        help="only the instructions per input byte, no timed tables")
     parser.add_argument("--unneeded-input", default="1G", metavar="SIZE",
                         help="piped input for the runs that need none (default 1G; 0: no such "
                         "runs)")
@@ -852,7 +944,7 @@ def main():
         sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
     buildDir = os.path.abspath(args.build_dir)
     otherModes = (args.terms_sweep or args.dense_sweep or
-                  args.unneeded_input_only)
+                  args.unneeded_input_only or args.instructions_only)
     if args.sizes and otherModes:
         parser.error("log sizes are for the timed tables, which the other modes leave out")
     for option in ("sweep_counts", "dense_counts"):
@@ -863,9 +955,15 @@ def main():
                          option.replace("_", "-"))
     if args.sweep_runs < 1:
         parser.error("--sweep-runs takes at least 1")
-    for size in (args.sizes or ["200M", "20M"]) + [args.unneeded_input, args.sweep_size]:
+    for size in (args.sizes or ["200M", "20M"]) + [args.unneeded_input, args.sweep_size,
+                                                    args.instructions_size]:
         ParseSize(size)  # rejects a malformed size before anything is built
     sizes = [] if otherModes else args.sizes or ["200M", "20M"]
+    withValgrind = shutil.which("valgrind") is not None
+    if (args.instructions or args.instructions_only) and not withValgrind:
+        parser.error("--instructions needs valgrind (Debian: apt-get install valgrind)")
+    instructions = args.instructions_only or (
+        not otherModes and args.instructions is not False and withValgrind)
     unneeded = (args.unneeded_input_only or not otherModes) and \
         ParseSize(args.unneeded_input) > 0
 
@@ -878,6 +976,11 @@ def main():
     baseline = os.path.abspath(args.baseline) if args.baseline else None
     if sizes:
         Timed("timed tables", RunTables, args, sizes, buildDir, gmk, baseline, ptyRun, genLog)
+    if instructions:
+        Timed("instructions", ReportInstructions, ptyRun, genLog, buildDir,
+              args.instructions_size, gmk, baseline)
+    elif sizes and args.instructions is None:
+        print("\n(no instructions per byte: valgrind is not installed)")
     if unneeded:
         Timed("runs that need no input", ReportUnneededInput, ptyRun, genLog, gmk,
               args.unneeded_input)
