@@ -7,6 +7,7 @@
     python3 bench/run.py [--terms-sweep] [--dense-sweep] [--sweep-size SIZE] [--sweep-runs N]
                          [--sweep-counts N,N,...] [--sweep-output PREFIX]
                          [--dense-counts N,N,...] [--dense-output PREFIX]
+                         [--memory [--memory-scale full|small]]
                          [--build-dir DIR] [--gmk PATH] [--baseline PATH]
     python3 bench/run.py --plot-from JSON
 
@@ -83,6 +84,20 @@ without -i for ugrep and rg), as each is exactly what the log holds. The floor i
 gmk's own output; the table also gives gmk's output against the input and says how often the
 N-th token occurs. The results go to PREFIX.json and PREFIX.png (--dense-output, default
 docs/dense-sweep).
+
+--memory runs gmk -l (one run each, this gmk and then the baseline) on 1 GiB of log lines, on 3
+lines of 100 MiB, on 1 GiB of one JSON-like line without a line end and on a 200 MiB line with
+its address space limited to 300000 KiB (ulimit -v, set by sh for gmk alone, which then becomes
+gmk), gmk -t $'ERROR\r\nat' (a rule that holds a line end, so gmk reads the whole text first)
+on the 20 MiB log file and on 1 GiB of log lines, and gmk with the 5000 sweep terms on 100 MiB
+of log lines. The piped inputs are pieces (the 1 MiB log, that log as one line, or its lines as
+JSON-like records) written into the pipe by this script, so no file of their size is needed.
+It reports gmk's peak RSS, wall time, throughput and CPU time, and whether it exited with 0 and
+wrote all of its output: what a piped input makes gmk write is worked out from its output for
+three small texts of the same pieces (one piece, two pieces, two lines) and checked on a fourth;
+for the file, the rule matches nowhere, so every LF becomes CR LF. A run that fails so stops the
+script after the table, except the run under the limit, whose exit code and end of output are
+only reported. --memory-scale small divides every size by 64 (a few seconds in all).
 
 Each mode prints how long it took to standard error.
 """
@@ -884,6 +899,209 @@ def ReportInstructions(ptyRun, genLog, buildDir, size, gmk, baseline):
         print("| " + " | ".join(cells) + " |")
 
 
+# The memory mode: gmk's peak resident set for inputs that stretch it (a lot of input, long
+# lines, no line end at all, little address space, many terms, rules that need the whole text),
+# each checked for its output's size and exit code.
+
+class PipedText:
+    """A text of lines lines, each of them piece repeated repeats times and then end, written
+    into a pipe piece by piece, so that no file of its size is needed."""
+
+    def __init__(self, piece, repeats, end, lines=1):
+        self.piece, self.repeats, self.end, self.lines = piece, repeats, end, lines
+
+    def Size(self):
+        return self.lines * (self.repeats * len(self.piece) + len(self.end))
+
+    def Pieces(self):
+        piece = memoryview(self.piece)
+        for _ in range(self.lines):
+            for _ in range(self.repeats):
+                yield piece
+            if self.end:
+                yield self.end
+
+    def Scaled(self, repeats, lines):
+        return PipedText(self.piece, repeats, self.end, lines)
+
+
+def PipedOutputSize(ptyRun, argv, text):
+    """The bytes argv must write for text, from its output for small texts of the same piece and
+    line end. An output that is the input's bytes with colours around matches grows by the same
+    bytes for each piece more and for each line more: fixed + lines × (per line + repeats × per
+    piece). A fourth small text checks that it does, before the figure is trusted."""
+    def Written(repeats, lines):
+        sample, cutOff = RunOverPipedInput(ptyRun, argv, text.Scaled(repeats, lines).Pieces())
+        CheckSample(argv, sample)
+        if cutOff:
+            Fail("%s stopped reading its input" % Describe(argv))
+        return sample.bytes
+
+    one = Written(1, 1)
+    perPiece = Written(2, 1) - one
+    perLine = Written(1, 2) - one - perPiece
+    fixed = one - perLine - perPiece
+    predict = lambda repeats, lines: fixed + lines * (perLine + repeats * perPiece)
+    if Written(3, 2) != predict(3, 2):
+        Fail("the output of %s does not grow by the same bytes per piece of input" %
+             Describe(argv))
+    return predict(text.repeats, text.lines)
+
+
+def FileOutputSize(path, rule):
+    """The bytes gmk -t rule must write for the file at path when rule matches nowhere: each LF
+    a CR LF on the terminal (the rule's CR LF stands for a line end). None when that cannot be
+    told from the bytes alone: the file holds a CR, or the rule is not ASCII, or it holds a
+    letter that a non-ASCII one may match in another case (i, k, s), or it matches."""
+    with open(path, "rb") as source:
+        data = source.read()
+    folded = rule.lower()
+    if b"\r" in data or not rule.isascii() or any(letter in folded for letter in "iks") or \
+            folded.encode().replace(b"\r\n", b"\n") in data.lower():
+        return None
+    return len(data) + data.count(b"\n")
+
+
+def JsonLikePiece(chunk):
+    """The log's lines as records of one JSON-like line: {"n":0,"line":"..."},{"n":1,...},"""
+    records = []
+    for number, line in enumerate(chunk.split(b"\n")[:-1]):
+        escaped = line.replace(b"\\", b"\\\\").replace(b'"', b'\\"')
+        records.append(b'{"n":%d,"line":"%s"},' % (number, escaped))
+    return b"".join(records)
+
+
+MEMORY_SCALES = {"full": 1, "small": 1 / 64}
+MEMORY_ULIMIT_KIB = 300000
+SPANNING_RULE = "ERROR\r\nat"
+MemoryRow = collections.namedtuple("MemoryRow", "input rule args text limit_kib")
+
+
+def SizeText(size):
+    """1 GiB, 100 MiB, 1.6 MiB, 320 KiB."""
+    for unit, name in ((1 << 30, "GiB"), (1 << 20, "MiB"), (1 << 10, "KiB")):
+        if size >= unit:
+            return "%.3g %s" % (size / unit, name)
+    return "%d bytes" % size
+
+
+def MemoryRows(buildDir, genLog, scale):
+    """The inputs of the memory mode at scale (1: full sizes): a PipedText, or a file's path. A
+    piped text is at least its size in whole pieces; its size column gives the exact figure."""
+    gib, mib = 1 << 30, 1 << 20
+    chunk = subprocess.run([genLog, "1M"], check=True, capture_output=True).stdout
+    flat = chunk.replace(b"\n", b" ")  # the log as one line
+    jsonLike = JsonLikePiece(chunk)
+    repeats = lambda size, piece: max(1, -(-int(size * scale) // len(piece)))
+    size = lambda size: SizeText(int(size * scale))
+    spanning = ["-t", SPANNING_RULE]
+    terms = GmkSweepArgs(SweepTerms(genLog, 5000))
+    fileSize = "%dK" % max(64, int(20 * 1024 * scale))
+    return [
+        MemoryRow("%s of log lines" % size(gib), "-l", ["-l"],
+                  PipedText(chunk, repeats(gib, chunk), b""), None),
+        MemoryRow("3 lines of %s" % size(100 * mib), "-l", ["-l"],
+                  PipedText(flat, repeats(100 * mib, flat), b"\n", 3), None),
+        MemoryRow("%s in one JSON-like line, no line end" % size(gib), "-l", ["-l"],
+                  PipedText(jsonLike, repeats(gib, jsonLike), b""), None),
+        MemoryRow("a %s line, ulimit -v %d" % (size(200 * mib), MEMORY_ULIMIT_KIB), "-l",
+                  ["-l"], PipedText(flat, repeats(200 * mib, flat), b"\n"), MEMORY_ULIMIT_KIB),
+        MemoryRow("%s log file" % SizeText(ParseSize(fileSize)), "-t $'ERROR\\r\\nat'",
+                  spanning, EnsureLog(buildDir, fileSize), None),
+        MemoryRow("%s of log lines" % size(100 * mib), "5000 sweep terms", terms,
+                  PipedText(chunk, repeats(100 * mib, chunk), b""), None),
+        MemoryRow("%s of log lines" % size(gib), "-t $'ERROR\\r\\nat'", spanning,
+                  PipedText(chunk, repeats(gib, chunk), b""), None),
+    ]
+
+
+def RunMemoryRow(ptyRun, gmk, row, workDir):
+    """{sample, expected (None: not known), cut_off, tail (the output's end, for a run under a
+    limit that failed)}."""
+    argv = [gmk] + row.args
+    if isinstance(row.text, PipedText):
+        expected = PipedOutputSize(ptyRun, argv, row.text)
+    else:
+        expected = FileOutputSize(row.text, row.args[1]) if row.args[0] == "-t" and \
+            len(row.args) == 2 else None
+    if row.limit_kib:
+        # The limit for gmk alone: the shell sets it and then becomes gmk.
+        argv = ["sh", "-c", 'ulimit -v %d && exec "$@"' % row.limit_kib, "sh"] + argv
+    save = os.path.join(workDir, "output") if row.limit_kib else None
+    if isinstance(row.text, PipedText):
+        sample, cutOff = RunOverPipedInput(ptyRun, argv, row.text.Pieces(), save)
+    else:
+        sample, cutOff = PtyRun(ptyRun, row.text, argv, save), False
+    result = {"sample": sample, "expected": expected, "cut_off": cutOff, "tail": None}
+    if save:
+        if sample.exit != 0:
+            with open(save, "rb") as output:
+                output.seek(max(0, sample.bytes - 300))
+                result["tail"] = output.read().decode("utf-8", "replace")
+        os.remove(save)
+    return result
+
+
+def MemoryVerdict(result):
+    """(text, problems): the run's exit code and whether its output arrived whole."""
+    sample, expected = result["sample"], result["expected"]
+    problems = []
+    if sample.exit != 0:
+        problems.append("exit %d" % sample.exit)
+    if expected is not None and sample.bytes != expected:
+        problems.append("%s output: %d of %d bytes" % (
+            "short" if sample.bytes < expected else "too long", sample.bytes, expected))
+    if result["cut_off"]:
+        problems.append("input not read to its end")
+    if problems:
+        return "; ".join(problems), problems
+    return "exit 0, output %s" % ("complete" if expected is not None else "size not known"), []
+
+
+def ReportMemory(ptyRun, genLog, buildDir, gmk, baseline, scaleName):
+    rows = MemoryRows(buildDir, genLog, MEMORY_SCALES[scaleName])
+    mib = 1 << 20
+    workDir = tempfile.mkdtemp(prefix="memory-", dir=os.path.join(buildDir, "bench-data"))
+    print("\n### Peak memory (%s scale): one run each%s\n" % (
+        scaleName, ", this gmk and then the baseline" if baseline else ""))
+    sides = [("", gmk)] + ([("baseline ", baseline)] if baseline else [])
+    header = ["input", "rule", "input size"]
+    for measure in ("peak RSS", "wall", "MiB/s", "CPU", "exit, output"):
+        header += [prefix + measure for prefix, _ in sides]
+    print("| " + " | ".join(header) + " |")
+    print("|" + "".join("---|" if name in ("input", "rule") or name.endswith("output") else
+                        "---:|" for name in header))
+    failures, notes = [], []
+    try:
+        for row in rows:
+            size = row.text.Size() if isinstance(row.text, PipedText) else \
+                os.path.getsize(row.text)
+            print("  %s, %s" % (row.input, row.rule), file=sys.stderr)
+            results = [(prefix, RunMemoryRow(ptyRun, binary, row, workDir))
+                       for prefix, binary in sides]
+            cells = [row.input, row.rule, "%.1f MiB" % (size / mib)]
+            cells += ["%.1f MiB" % (result["sample"].rss / 1024) for _, result in results]
+            cells += ["%.2f s" % result["sample"].wall for _, result in results]
+            cells += ["%.0f" % (size / mib / result["sample"].wall) for _, result in results]
+            cells += ["%.2f s" % result["sample"].cpu for _, result in results]
+            for prefix, result in results:
+                verdict, problems = MemoryVerdict(result)
+                cells.append(verdict)
+                if problems and not row.limit_kib:
+                    failures.append("%sgmk, %s, %s: %s" % (prefix, row.input, row.rule, verdict))
+                if result["tail"] is not None:
+                    notes.append("%sgmk, %s: exit %d after %d bytes; its output ends with %r" % (
+                        prefix, row.input, result["sample"].exit, result["sample"].bytes,
+                        result["tail"][-200:]))
+            print("| " + " | ".join(cells) + " |")
+    finally:
+        shutil.rmtree(workDir)
+    for note in notes:
+        print("\n" + note)
+    if failures:
+        Fail("; ".join(failures))
+
+
 def CountLines(path):
     with open(path, "rb") as log:
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
@@ -937,13 +1155,17 @@ def main():
                         metavar="PREFIX",
                         help="the dense sweep writes PREFIX.json and PREFIX.png (default "
                         "docs/dense-sweep)")
+    parser.add_argument("--memory", action="store_true",
+                        help="peak memory of gmk for large, long-lined and line-less inputs")
+    parser.add_argument("--memory-scale", choices=sorted(MEMORY_SCALES), default="full",
+                        help="full sizes (1 GiB inputs), or small ones (1/64) for a smoke test")
     parser.add_argument("--plot-from", metavar="JSON",
                         help="only draw the PNG beside JSON, a sweep's saved results")
     args = parser.parse_args()
     if args.plot_from:
         sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
     buildDir = os.path.abspath(args.build_dir)
-    otherModes = (args.terms_sweep or args.dense_sweep or
+    otherModes = (args.terms_sweep or args.dense_sweep or args.memory or
                   args.unneeded_input_only or args.instructions_only)
     if args.sizes and otherModes:
         parser.error("log sizes are for the timed tables, which the other modes leave out")
@@ -992,6 +1214,8 @@ def main():
         Timed("dense sweep", RunSweep, DENSE_SWEEP, args.sweep_size, args.sweep_runs,
               ParseCounts(args.dense_counts), args.dense_output, buildDir, gmk, baseline, ptyRun,
               genLog)
+    if args.memory:
+        Timed("memory", ReportMemory, ptyRun, genLog, buildDir, gmk, baseline, args.memory_scale)
 
 
 def RunTables(args, sizes, buildDir, gmk, baseline, ptyRun, genLog):
