@@ -9,6 +9,7 @@
                          [--dense-counts N,N,...] [--dense-output PREFIX]
                          [--memory [--memory-scale full|small]]
                          [--build-dir DIR] [--gmk PATH] [--baseline PATH]
+    python3 bench/run.py --quick [--gmk PATH] [--baseline PATH]
     python3 bench/run.py --plot-from JSON
 
 SIZE is a log size such as 200M or 20M (MiB; default: 200M 20M). The script builds the release
@@ -98,6 +99,11 @@ three small texts of the same pieces (one piece, two pieces, two lines) and chec
 for the file, the rule matches nowhere, so every LF becomes CR LF. A run that fails so stops the
 script after the table, except the run under the limit, whose exit code and end of output are
 only reported. --memory-scale small divides every size by 64 (a few seconds in all).
+
+--quick runs every mode at small sizes, as a smoke test in under a minute: the tables on a 5M
+log with 2 rounds and no grep, the instructions on 1M, the runs that need no input over 64M,
+both sweeps on the 5M log with 1 round (1, 8 and 50 terms; 100 and 1000 tokens), their results
+under DIR/quick/, and --memory-scale small.
 
 Each mode prints how long it took to standard error.
 """
@@ -1107,6 +1113,20 @@ def CountLines(path):
         return sum(block.count(b"\n") for block in iter(lambda: log.read(1 << 20), b""))
 
 
+def ApplyQuick(args, buildDir):
+    """Every mode at small sizes, for a smoke test of the whole script in well under a minute;
+    the sweeps' results go to the build folder, not to docs/."""
+    quickDir = os.path.join(buildDir, "quick")
+    args.sizes, args.runs, args.no_grep = ["5M"], 2, True
+    args.instructions_size, args.unneeded_input = "1M", "64M"
+    args.sweep_size, args.sweep_runs = "5M", 1
+    args.sweep_counts, args.dense_counts = "1,8,50", "100,1000"
+    args.sweep_output = os.path.join(quickDir, "terms-sweep")
+    args.dense_output = os.path.join(quickDir, "dense-sweep")
+    args.terms_sweep = args.dense_sweep = args.memory = True
+    args.memory_scale = "small"
+
+
 def Timed(name, action, *arguments):
     started = time.monotonic()
     action(*arguments)
@@ -1159,15 +1179,21 @@ def main():
                         help="peak memory of gmk for large, long-lined and line-less inputs")
     parser.add_argument("--memory-scale", choices=sorted(MEMORY_SCALES), default="full",
                         help="full sizes (1 GiB inputs), or small ones (1/64) for a smoke test")
+    parser.add_argument("--quick", action="store_true",
+                        help="every mode at small sizes: a smoke test of the whole script")
     parser.add_argument("--plot-from", metavar="JSON",
                         help="only draw the PNG beside JSON, a sweep's saved results")
     args = parser.parse_args()
     if args.plot_from:
         sys.exit(0 if DrawPlot(os.path.abspath(args.plot_from)) else "no matplotlib to plot with")
     buildDir = os.path.abspath(args.build_dir)
+    if args.quick:
+        if args.sizes:
+            parser.error("--quick chooses its own sizes")
+        ApplyQuick(args, buildDir)
     otherModes = (args.terms_sweep or args.dense_sweep or args.memory or
                   args.unneeded_input_only or args.instructions_only)
-    if args.sizes and otherModes:
+    if args.sizes and otherModes and not args.quick:
         parser.error("log sizes are for the timed tables, which the other modes leave out")
     for option in ("sweep_counts", "dense_counts"):
         try:
@@ -1180,13 +1206,13 @@ def main():
     for size in (args.sizes or ["200M", "20M"]) + [args.unneeded_input, args.sweep_size,
                                                     args.instructions_size]:
         ParseSize(size)  # rejects a malformed size before anything is built
-    sizes = [] if otherModes else args.sizes or ["200M", "20M"]
+    sizes = [] if otherModes and not args.quick else args.sizes or ["200M", "20M"]
     withValgrind = shutil.which("valgrind") is not None
     if (args.instructions or args.instructions_only) and not withValgrind:
         parser.error("--instructions needs valgrind (Debian: apt-get install valgrind)")
     instructions = args.instructions_only or (
-        not otherModes and args.instructions is not False and withValgrind)
-    unneeded = (args.unneeded_input_only or not otherModes) and \
+        (args.quick or not otherModes) and args.instructions is not False and withValgrind)
+    unneeded = (args.quick or args.unneeded_input_only or not otherModes) and \
         ParseSize(args.unneeded_input) > 0
 
     EnsurePackages(bool(sizes) and not args.no_grep,
