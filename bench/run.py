@@ -25,10 +25,10 @@ and user alone) beside it, the throughput, the median of the per-round ratios to
 peer that does the same work, the peak resident set and the bytes written, and then the targets
 with their verdicts.
 
-Every run must exit with 0, and write what it is known to write: cat the input's bytes, gmk in a
-sweep the bytes captured from it first, and any command the same bytes in every round as in the
-warm-up round. Otherwise the script stops at once with "FAILED:" and the command, and exits with
-1: a run that went wrong gives no figure.
+Every run must exit with 0 (a run that needs no input, below, with its own code), and write what
+it is known to write: cat the input's bytes, gmk in a sweep the bytes captured from it first, and
+any command the same bytes in every round as in the warm-up round. Otherwise the script stops
+with "FAILED:" and the command, and exits with 1: a run that went wrong gives no figure.
 
 With --baseline, a second gmk (another commit's build) runs each gmk command right after this
 one's, in the same rounds, so that both meet the same state of the machine: its table follows,
