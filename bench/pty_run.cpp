@@ -5,11 +5,13 @@
 // (or /dev/null; "-" keeps the standard input gmk-pty-run was given, such as a pipe from a
 // generator), drains the terminal's other side in large reads and prints one line:
 //
-//   wall_s=1.234567 user_s=0.100 sys_s=0.900 cpu_s=1.000 bytes=209715200 maxrss_kib=1536 exit=0
+//   wall_s=1.234567 user_s=0.100012 sys_s=0.900345 cpu_s=1.000357 bytes=209715200 maxrss_kib=1536
+//   exit=0
 //   [fnv=...]
 //
 // wall_s runs from just before the fork to just after the child is reaped; user_s, sys_s, their
-// sum cpu_s and maxrss_kib (peak resident set) are the child's as wait4 reports them; fnv is the
+// sum cpu_s and maxrss_kib (peak resident set) are the child's as wait4 reports them (the times to
+// the microsecond, as the kernel counts them, so that short runs still give ratios); fnv is the
 // FNV-1a 64 checksum of the output. --save FILE also stores every byte drained in FILE, so that
 // the very output can be replayed later (cat FILE) to time the terminal alone.
 
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
   const double user = seconds(usage.ru_utime), sys = seconds(usage.ru_stime);
-  std::printf("wall_s=%.6f user_s=%.3f sys_s=%.3f cpu_s=%.3f bytes=%" PRIu64
+  std::printf("wall_s=%.6f user_s=%.6f sys_s=%.6f cpu_s=%.6f bytes=%" PRIu64
               " maxrss_kib=%ld exit=%d",
               wall.count(), user, sys, user + sys, drained.Bytes, usage.ru_maxrss, exitCode);
   if (options.Checksum)
