@@ -63,6 +63,13 @@ struct TCase {
   std::optional<std::string> Exact = std::nullopt;
 };
 
+std::string Repeated(const std::string& piece, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i)
+    bytes += piece;
+  return bytes;
+}
+
 const TCase Cases[] = {
     {"the digits of a colour sequence, and the same digits as text",
      {"-t", "31"},
@@ -118,6 +125,36 @@ const TCase Cases[] = {
      "\x1b[31mred \x1b_apc Error\x1b\\Error \x1b[1\x18"
      "Error\x1b[0m\n",
      "red {Error} {Error}\r\n",
+     {DefaultRule}},
+    {"bold under more colour changes than a window of them would hold",
+     {"-t", "Error"},
+     "\x1b[1m" + Repeated("\x1b[31m", 51) + "a Error b\x1b[0m\n",
+     "a {Error} b\r\n",
+     {DefaultRule}},
+    {"a line's background under many foregrounds, as a diff pager colours it",
+     {"-t", "Error"},
+     "\x1b[48;5;22m" + Repeated("\x1b[38;5;7mw \x1b[38;5;117mx ", 15) + "Error y\x1b[0m\n",
+     Repeated("w x ", 15) + "{Error} y\r\n",
+     {DefaultRule}},
+    {"after DECRC the terminal is in the pen DECSC saved",
+     {"-t", "Error"},
+     "\x1b[1;31mA\x1b" "7\x1b[0;32mB\x1b" "8C Error D\x1b[0m\n",
+     "ABC {Error} D\r\n",
+     {DefaultRule}},
+    {"leaving the alternate screen restores the saved cursor's pen, as SCORC does",
+     {"-t", "Error"},
+     "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l Error \x1b[35m\x1b[s\x1b[36mx\x1b[u Error\x1b[0m\n",
+     "vi {Error} x {Error}\r\n",
+     {DefaultRule}},
+    {"RIS and DECSTR reset the pen",
+     {"-t", "Error"},
+     "\x1b[4;31mx\x1b" "c Error \x1b[1;32my\x1b[!p Error\n",
+     "x {Error} y {Error}\r\n",
+     {DefaultRule}},
+    {"underline styles, overline and the colon forms",
+     {"-t", "Error"},
+     "\x1b[4:3;53;38:2::1:2:3;58:5:9mError x\x1b[0m\n",
+     "{Error} x\r\n",
      {DefaultRule}},
     {"ESC at the very end of the input, no line end: the end cancels it, resets the green",
      {"-t", "end"},
