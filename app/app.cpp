@@ -85,9 +85,8 @@ void TApp::ProcessOptions() {
   case TRunKind::InvalidCaseValue:
     DisplayInvalidCaseValue();
     break;
-  case TRunKind::StreamedText:
-  case TRunKind::WholeText:
-    break; // the main action gathers the text
+  case TRunKind::Text:
+    break; // the main action writes the text
   }
 }
 
@@ -106,17 +105,7 @@ TRunKind TApp::DecideRunKind() {
     return TRunKind::License;
   if (std::holds_alternative<TInvalidCaseValue>(OptionRules))
     return TRunKind::InvalidCaseValue;
-  // A rule with a line end may match across lines, so it needs the whole text.
-  if (Input != nullptr && !AnyRuleSpansLines(std::get<TTextColorsArray>(OptionRules)))
-    return TRunKind::StreamedText;
-  return TRunKind::WholeText;
-}
-
-bool TApp::AnyRuleSpansLines(const TTextColorsArray& rules) {
-  for (const TTextColorsRec& rule : rules)
-    if (rule.Text.find_first_of("\r\n") != std::string::npos)
-      return true;
-  return false;
+  return TRunKind::Text;
 }
 
 void TApp::DisplayNoInputText() {
@@ -166,10 +155,7 @@ void TApp::PerformMainAction() {
   if (AppParams.LogColors)
     rules = LogWordPresets;
   rules.insert(rules.end(), optionRules.begin(), optionRules.end());
-  if (RunKind == TRunKind::StreamedText)
-    StreamHighlighted(rules);
-  else
-    WriteHighlighted(rules);
+  WriteHighlighted(rules);
 }
 
 void TApp::SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
@@ -182,45 +168,32 @@ void TApp::SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
     engine.AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
 }
 
-void TApp::StreamHighlighted(const TTextColorsArray& rules) {
-  // No rule spans a line end, so the text can be highlighted line by line: each batch of the
-  // lines that have arrived is written and flushed before more input is awaited. Colour
-  // sequences depend only on the colours of the bytes, so the bytes are those of the whole text.
+void TApp::WriteHighlighted(const TTextColorsArray& rules) {
+  // One text, piped input first and the free text values after it, handed to the engine piece by
+  // piece as it arrives; the engine writes each byte once no match can change its colours.
   Orx::Console::ColorParser::TConColorParser engine;
   SetUpEngine(engine, rules);
-  std::string batch;
   bool anyText = false;
-  for (bool more = true; more;) {
-    batch.clear();
-    more = Input->AppendArrivedLines(batch, Orx::Strings::LineBreak);
-    if (!more)
-      AppendFreeTextValues(batch);
-    if (batch.empty())
-      continue;
-    anyText = true;
-    engine.SetText(std::move(batch));
-    engine.ParseAndWriteText();
-    batch = engine.TakeText();
+  std::string piece;
+  for (bool more = Input != nullptr; more;) {
+    piece.clear();
+    more = Input->AppendArrived(piece, Orx::Strings::LineBreak);
+    if (!piece.empty()) {
+      anyText = true;
+      engine.WriteStreamed(piece);
+    }
   }
-  if (!anyText)
-    DisplayNoInputText();
-}
-
-void TApp::WriteHighlighted(const TTextColorsArray& rules) {
-  if (Input != nullptr)
-    Input->AppendAllLines(AppParams.Text, Orx::Strings::LineBreak);
-  AppendFreeTextValues(AppParams.Text);
-  if (AppParams.Text.empty()) {
+  piece.clear();
+  AppendFreeTextValues(piece);
+  if (!piece.empty()) {
+    anyText = true;
+    engine.WriteStreamed(piece);
+  }
+  if (!anyText) {
     DisplayNoInputText();
     return;
   }
-  Orx::Console::ColorParser::TConColorParser engine;
-  SetUpEngine(engine, rules);
-  // The text is not needed here any more; moving it saves a copy of what may be a huge input.
-  engine.SetText(std::move(AppParams.Text));
-  // Parse and WriteText in one pass: the same bytes, written while the search goes on, and no
-  // segment kept.
-  engine.ParseAndWriteText();
+  engine.EndStream();
 }
 
 void TApp::DisplayHelpAndExit(std::int32_t exitCode) {

@@ -1,8 +1,8 @@
 #pragma once
 // Module GMK.App: the Glowmark application. Its run registers the options, parses the command
-// line, answers the informational options, gathers the input text and has the highlight engine
-// write it with the highlight rules that -t, -c, -s and -l describe; piped input that the run does
-// not need is read to its end and dropped.
+// line, answers the informational options and has the highlight engine write the input text,
+// streamed as it arrives, with the highlight rules that -t, -c, -s and -l describe; piped input
+// that the run does not need is read to its end and dropped.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +26,8 @@ inline constexpr std::int32_t ExitCodeSyntaxError = 2;
 extern std::int32_t ExitCode;
 
 struct TAppParams {
+  /// The input text is streamed to the engine as it arrives and never gathered: this stays
+  /// empty.
   std::string Text;
   bool LogColors = false;
 };
@@ -37,10 +39,8 @@ enum class TRunKind {
   Version,
   License,
   InvalidCaseValue,
-  /// Piped input highlighted batch by batch as its lines arrive, then the free text values.
-  StreamedText,
-  /// The whole text gathered first: no piped input, or a rule that may match across lines.
-  WholeText,
+  /// The text highlighted as it arrives: piped input, then the free text values.
+  Text,
 };
 
 class TApp : public Orx::ConsoleApp::TZnConsoleApp {
@@ -69,7 +69,6 @@ private:
   void AppendFreeTextValues(std::string& text);
   /// Whether there is any text, reading no more of the input than its first byte.
   bool AnyInputText();
-  static bool AnyRuleSpansLines(const TTextColorsArray& rules);
   void DisplayNoInputText();
   /// The invalid -s value is the answer unless there is no text at all.
   void DisplayInvalidCaseValue();
@@ -78,14 +77,12 @@ private:
   void DrainInput();
   static void SetUpEngine(Orx::Console::ColorParser::TConColorParser& engine,
                           const TTextColorsArray& rules);
-  /// Highlights piped input batch by batch as its lines arrive, then the free text values.
-  void StreamHighlighted(const TTextColorsArray& rules);
-  /// Gathers the piped input and the free text values, then highlights them as one text.
+  /// Highlights piped input as it arrives, then the free text values, as one text.
   void WriteHighlighted(const TTextColorsArray& rules);
 
   /// Found before the input is read: the rules of -t, -c and -s, or the invalid -s value.
   TOptionRules OptionRules;
-  TRunKind RunKind = TRunKind::WholeText;
+  TRunKind RunKind = TRunKind::Text;
   /// Piped input, shared by every phase of the run; none when standard input is not read.
   std::unique_ptr<Orx::TInStream> Input;
 };

@@ -23,7 +23,7 @@ void TColorOverlay::Cut(std::size_t end, TRunSink& sink) {
 }
 
 void TColorOverlay::SendOpenRun(std::size_t end, TRunSink& sink) {
-  if (end - RunStart < 3 || end <= RunSent)
+  if (end <= RunSent || (end - RunStart < 3 && RunCode != CodeOf(NoColor, NoColor)))
     return;
   sink.Run(RunSent, end - RunSent, FgOf(RunCode), BgOf(RunCode),
            RunSent == RunStart ? TRunPart::First : TRunPart::More);

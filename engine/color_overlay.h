@@ -26,11 +26,13 @@ inline TColor BgOf(TColorCode code) { return static_cast<TColor>(code >> 8); }
 /// while it is still open, then the rest.
 enum class TRunPart {
   Whole, ///< a complete run
-  First, ///< the first bytes of a run that goes on; at least three, so never a bare CR LF
-  More,  ///< further bytes of the run begun with First, its last ones included
+  /// The first bytes of a run that goes on: at least three, so never a bare CR LF, unless the run
+  /// has no colours at all, which a bare line end is written in anyway.
+  First,
+  More, ///< further bytes of the run begun with First, its last ones included
 };
 
-/// Where the runs go, in text order.
+/// Where the runs go, in text order; offsets count from the start of the text.
 class TRunSink {
 public:
   virtual void Run(std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
@@ -60,10 +62,12 @@ public:
   void Cut(std::size_t end, TRunSink& sink);
   /// Hands on the bytes of the open run before end (the end of the last Cut) that are not
   /// handed on yet, once the run is long enough not to be a bare line end (which is written in
-  /// the start-up colours).
+  /// the start-up colours), or at once when it has no colours.
   void SendOpenRun(std::size_t end, TRunSink& sink);
   /// Hands on the open run, which ends at end.
   void Finish(std::size_t end, TRunSink& sink);
+  /// The first byte not handed on yet: everything before it has been.
+  std::size_t Unsent() const { return RunSent; }
 
 private:
   void SwitchTo(TColorCode code, std::size_t at, TRunSink& sink);

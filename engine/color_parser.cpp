@@ -4,6 +4,7 @@
 
 #include "console/console_state.h"
 #include "engine/search_plan.h"
+#include "engine/stream_scan.h"
 #include "support/strings.h"
 
 namespace Orx::Console::ColorParser {
@@ -32,32 +33,25 @@ void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
   WriteSegmentStart(text, fgColor, bgColor);
 }
 
-/// Keeps the runs as segments of their own text.
-class TSegmentCollector final : public TRunSink {
+/// Keeps the runs as segments; every one comes whole.
+class TSegmentCollector final : public TSegmentSink {
 public:
-  TSegmentCollector(std::string_view text, TConParTextArray& segments)
-      : Text(text), Segments(segments) {}
+  explicit TSegmentCollector(TConParTextArray& segments) : Segments(segments) {}
 
-  void Run(std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
-           TRunPart) override {
-    Segments.push_back({std::string(Text.substr(offset, length)), fgColor, bgColor, 0});
+  void Segment(std::string_view bytes, TColor fgColor, TColor bgColor, TRunPart) override {
+    Segments.push_back({std::string(bytes), fgColor, bgColor, 0});
   }
 
 private:
-  std::string_view Text;
   TConParTextArray& Segments;
 };
 
 /// Writes the runs as they come. A run in parts is written as WriteSegment writes it whole: the
 /// colours once, then its bytes; the colour sequences depend only on the colours of the bytes,
 /// not on the parts.
-class TSegmentWriter final : public TRunSink {
+class TSegmentWriter final : public TSegmentSink {
 public:
-  explicit TSegmentWriter(std::string_view text) : Text(text) {}
-
-  void Run(std::size_t offset, std::size_t length, TColor fgColor, TColor bgColor,
-           TRunPart part) override {
-    const std::string_view bytes = Text.substr(offset, length);
+  void Segment(std::string_view bytes, TColor fgColor, TColor bgColor, TRunPart part) override {
     if (part == TRunPart::Whole)
       WriteSegment(bytes, fgColor, bgColor);
     else if (part == TRunPart::First)
@@ -65,9 +59,6 @@ public:
     else
       Console::Write(bytes);
   }
-
-private:
-  std::string_view Text;
 };
 
 } // namespace
@@ -84,6 +75,7 @@ void TConColorParser::Clear() {
   DefaultFgColor = NoColor;
   DefaultBgColor = NoColor;
   HighlightedTexts_.clear();
+  Stream_.reset();
   Plan_.reset();
   Segments_.clear();
   SearchedSequences_.Reset();
@@ -91,13 +83,12 @@ void TConColorParser::Clear() {
 
 void TConColorParser::SetText(std::string text) { Text_ = std::move(text); }
 
-std::string TConColorParser::TakeText() { return std::exchange(Text_, std::string()); }
-
 void TConColorParser::AddHighlightedText(std::string_view text, TColor fgColor, TColor bgColor,
                                          std::uint32_t caseMode) {
   if (text.empty())
     return;
   HighlightedTexts_.push_back({std::string(text), fgColor, bgColor, caseMode});
+  Stream_.reset();
   Plan_.reset();
 }
 
@@ -110,8 +101,10 @@ void TConColorParser::AddHighlightedText(std::string_view text, std::string_view
 }
 
 TSearchPlan& TConColorParser::Plan() const {
-  if (Plan_ == nullptr || !Plan_->Fits(CaseSensitive))
+  if (Plan_ == nullptr || !Plan_->Fits(CaseSensitive)) {
+    Stream_.reset(); // it reads the plan
     Plan_ = std::make_unique<TSearchPlan>(HighlightedTexts_, CaseSensitive);
+  }
   return *Plan_;
 }
 
@@ -123,9 +116,10 @@ bool TConColorParser::TextHoldsSequences() const {
 }
 
 void TConColorParser::Parse() {
-  TSegmentCollector collector(Text_, Segments_);
-  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), false, collector,
-                      TextHoldsSequences() ? &SearchedSequences_ : nullptr);
+  TSegmentCollector collector(Segments_);
+  TStreamScan(Plan(), CodeOf(DefaultFgColor, DefaultBgColor), false,
+              TextHoldsSequences() ? &SearchedSequences_ : nullptr)
+      .Whole(Text_, collector);
 }
 
 void TConColorParser::WriteText() const {
@@ -139,9 +133,33 @@ void TConColorParser::WriteText() const {
 }
 
 void TConColorParser::ParseAndWriteText() const {
-  TSegmentWriter writer(Text_);
-  Plan().ScanSegments(Text_, CodeOf(DefaultFgColor, DefaultBgColor), true, writer,
-                      TextHoldsSequences() ? &SearchedSequences_ : nullptr);
+  TSegmentWriter writer;
+  TStreamScan(Plan(), CodeOf(DefaultFgColor, DefaultBgColor), true,
+              TextHoldsSequences() ? &SearchedSequences_ : nullptr)
+      .Whole(Text_, writer);
+  ResetColors();
+  Console::Flush();
+}
+
+void TConColorParser::WriteStreamed(std::string_view piece) {
+  TSearchPlan& plan = Plan();
+  if (Stream_ == nullptr)
+    Stream_ = std::make_unique<TStreamScan>(plan, CodeOf(DefaultFgColor, DefaultBgColor), true,
+                                            FollowControlSequences ? &SearchedSequences_
+                                                                   : nullptr);
+  TSegmentWriter writer;
+  Stream_->Feed(piece, writer);
+  // The bytes written go out now, the colours in force with them: a reset here would add bytes
+  // that the text in one piece does not have.
+  Console::Flush();
+}
+
+void TConColorParser::EndStream() {
+  if (Stream_ != nullptr) {
+    TSegmentWriter writer;
+    Stream_->Finish(writer);
+    Stream_.reset();
+  }
   ResetColors();
   Console::Flush();
 }

@@ -3,8 +3,9 @@
 // item in a text, lays the items' colours over the text byte by byte (a later item wins where
 // matches overlap) and cuts the text into segments of equal colours, which WriteText writes.
 //
-// The search is TSearchPlan's (search_plan.h), the overlay of colours TColorOverlay's
-// (color_overlay.h); this file holds the items, the text and the writing of the segments.
+// The search is TStreamScan's (stream_scan.h) over a TSearchPlan (search_plan.h), the overlay of
+// colours TColorOverlay's (color_overlay.h); this file holds the items, the text and the writing
+// of the segments. A whole text and a streamed one take the same road.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 namespace Orx::Console::ColorParser {
 
 class TSearchPlan;
+class TStreamScan;
 
 class TConColorParser {
 public:
@@ -36,9 +38,6 @@ public:
   const std::string& Text() const { return Text_; }
   /// Stores the text; items and segments stay as they are.
   void SetText(std::string text);
-  /// Hands the text back and leaves the engine's empty, so that a caller that feeds text after
-  /// text can reuse one string's memory.
-  std::string TakeText();
 
   /// Appends a search item; an empty text is dropped. Colours and case mode are not validated.
   void AddHighlightedText(std::string_view text, TColor fgColor, TColor bgColor,
@@ -55,6 +54,25 @@ public:
   /// segment as soon as it is found, and keeps none of them: Segments stay as they are. For big
   /// texts: the search and the output overlap, and no segment is stored.
   void ParseAndWriteText() const;
+
+  /// Writes a text that arrives in pieces, the next of them: the bytes written over all pieces
+  /// and EndStream are those ParseAndWriteText writes for the pieces joined into one text
+  /// (matches cross the cuts between pieces), each written as soon as no match can change its
+  /// colours any more, then flushed. Text is not used.
+  ///
+  /// What is kept back, and why: the bytes at the end that a match still to be found may cover.
+  /// Such a match begins in the end of the bytes read that is the beginning of a search text,
+  /// so that much is kept: at most the longest search text less one byte, and when no search
+  /// text holds a line end, nothing past the last line end. Before the case-insensitive
+  /// search, a character cut off at the end of a piece waits for the rest of it (at most three
+  /// bytes). The rest is written, in parts where a run of one colour goes on. So a line is on
+  /// the screen when its line end has arrived, unless a search text that holds a line end may
+  /// go on over it. Items and the case rule must not change during a stream; a change starts a
+  /// new one, and what the old one kept back is dropped.
+  void WriteStreamed(std::string_view piece);
+  /// The streamed text has ended: writes what was kept back, then goes back to the start-up
+  /// colours, as ParseAndWriteText ends, and flushes.
+  void EndStream();
 
   const TConParTextArray& HighlightedTexts() const { return HighlightedTexts_; }
   const TConParTextArray& Segments() const { return Segments_; }
@@ -80,6 +98,8 @@ private:
   std::string Text_;
   TConParTextArray Segments_;
   mutable std::unique_ptr<TSearchPlan> Plan_;
+  /// The text being streamed, over Plan_.
+  mutable std::unique_ptr<TStreamScan> Stream_;
   /// Where the search is in the text's control sequences, from text to text.
   mutable TControlSequenceScanner SearchedSequences_;
 };

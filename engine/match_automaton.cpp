@@ -47,6 +47,9 @@ struct TMatchAutomaton::TTables {
   std::vector<std::uint32_t> Fail;
   /// The nearest state along the failure links where a text ends, or None.
   std::vector<std::uint32_t> Suffix;
+  /// How many of the last bytes read in a state may still begin an occurrence: its depth when
+  /// some text goes on from it, else that of its failure state.
+  std::vector<std::uint32_t> OpenDepth;
 
   const TTrieNode& Node(std::uint32_t index) const { return Trie[NodeOf[index]]; }
   bool EndsHere(std::uint32_t index) const {
@@ -120,7 +123,17 @@ void TMatchAutomaton::Build() {
   tables.CompleteRows =
       std::min(trie.size(), std::max<std::size_t>(1, CompleteRowBudget / RowSize));
   LinkFailures(tables);
+  FindOpenDepths(tables);
   NameStates(tables);
+}
+
+void TMatchAutomaton::FindOpenDepths(TTables& tables) const {
+  // Breadth first, so that a failure state, shorter, has its own already.
+  tables.OpenDepth.assign(tables.NodeOf.size(), 0);
+  for (std::uint32_t index = 1; index < tables.NodeOf.size(); ++index)
+    tables.OpenDepth[index] = tables.EdgeCount(index) > 0
+                                  ? tables.Node(index).Depth
+                                  : tables.OpenDepth[tables.Fail[index]];
 }
 
 void TMatchAutomaton::AddToTrie(TTables& tables) {
@@ -170,12 +183,15 @@ void TMatchAutomaton::NameStates(const TTables& tables) {
   const std::size_t stateCount = tables.NodeOf.size();
   std::vector<TState> nameOf(stateCount);
   std::size_t row = 0;
+  RowDepths.assign(tables.CompleteRows, 0);
   for (const bool ending : {true, false}) {
     if (!ending)
       QuietRows = static_cast<TState>(row * RowSize);
     for (std::uint32_t index = 0; index < tables.CompleteRows; ++index)
-      if (tables.EndsHere(index) == ending)
+      if (tables.EndsHere(index) == ending) {
+        RowDepths[row] = tables.OpenDepth[index];
         nameOf[index] = static_cast<TState>(row++ * RowSize);
+      }
   }
   SparseBase = static_cast<TState>(tables.CompleteRows * RowSize);
   // Records in depth-first order, so that the states along a text lie one after the other,
@@ -221,7 +237,8 @@ void TMatchAutomaton::FillRecords(const TTables& tables, const std::vector<TStat
     const std::uint32_t count = tables.EdgeCount(index);
     const bool endsHere = tables.EndsHere(index);
     record[FailField] = nameOf[tables.Fail[index]];
-    record[CountField] = count | (endsHere ? EndsHereBit : 0);
+    const std::uint32_t depth = std::min(tables.OpenDepth[index], MaxRecordDepth);
+    record[CountField] = count | (depth << DepthShift) | (endsHere ? EndsHereBit : 0);
     auto* classes = reinterpret_cast<std::uint8_t*>(record + ClassesField);
     std::uint32_t* targets = record + ClassesField + (count + 3) / 4;
     std::uint32_t edge = 0;

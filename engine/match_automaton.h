@@ -41,6 +41,16 @@ public:
   std::size_t Longest() const { return LongestText; }
   /// Where a scan of a text begins.
   TState Start() const { return StartState; }
+  /// How many of the last bytes read in state may still be the beginning of an occurrence: the
+  /// length of the longest end of them that begins a text and is not all of it. No occurrence
+  /// still to be found starts before them.
+  std::size_t Depth(TState state) const {
+    if (state < SparseBase)
+      return RowDepths[state / RowSize];
+    const std::uint32_t depth =
+        (Sparse[state - SparseBase + CountField] >> DepthShift) & MaxRecordDepth;
+    return depth == MaxRecordDepth ? LongestText : depth;
+  }
 
   /// Reads count bytes, starting in state, and for every occurrence of a text that ends in them
   /// calls report(end, length, item) for each of its items, end being the index past its last
@@ -109,10 +119,16 @@ private:
   // transitions; in a record, after the edges.
   static constexpr std::size_t LengthField = 0, ItemField = 1, ItemCountField = 2,
                                SuffixField = 3, EndingFields = 4;
-  // A record: the failure state, the number of edges (with EndsHereBit), the classes of the
-  // edges (four to an entry), their targets, then the ending fields where EndsHereBit is set.
+  // A record: the failure state, the number of edges (with the state's depth above it and
+  // EndsHereBit), the classes of the edges (four to an entry), their targets, then the ending
+  // fields where EndsHereBit is set.
   static constexpr std::size_t FailField = 0, CountField = 1, ClassesField = 2;
   static constexpr std::uint32_t EndsHereBit = std::uint32_t{1} << 31;
+  /// The edge count takes the low bits (at most 256 classes), the depth the bits above them
+  /// up to EndsHereBit; a deeper state says MaxRecordDepth, and stands for the longest text.
+  static constexpr std::uint32_t CountMask = 0x1FF;
+  static constexpr int DepthShift = 9;
+  static constexpr std::uint32_t MaxRecordDepth = (EndsHereBit >> DepthShift) - 1;
 
   struct TAdded {
     std::string Text;
@@ -137,7 +153,7 @@ private:
   TState SparseNext(TState state, std::uint8_t byteClass) const {
     while (state >= SparseBase) {
       const std::uint32_t* record = Sparse.data() + (state - SparseBase);
-      const std::uint32_t count = record[CountField] & ~EndsHereBit;
+      const std::uint32_t count = record[CountField] & CountMask;
       const auto* classes = reinterpret_cast<const std::uint8_t*>(record + ClassesField);
       for (std::uint32_t edge = 0; edge < count; ++edge)
         if (classes[edge] == byteClass)
@@ -151,7 +167,7 @@ private:
     if (state < SparseBase)
       return Rows.data() + state + ClassCount;
     const std::uint32_t* record = Sparse.data() + (state - SparseBase);
-    return record + ClassesField + EdgesSize(record[CountField] & ~EndsHereBit);
+    return record + ClassesField + EdgesSize(record[CountField] & CountMask);
   }
 
   template <typename TReport>
@@ -175,6 +191,7 @@ private:
   void AssignByteClasses();
   void AddToTrie(TTables& tables);
   void LinkFailures(TTables& tables) const;
+  void FindOpenDepths(TTables& tables) const;
   /// Lays out the rows (those where texts end first) and the records, and names every state.
   void NameStates(const TTables& tables);
   void FillRows(const TTables& tables, const std::vector<TState>& nameOf);
@@ -196,6 +213,8 @@ private:
   /// The end of the rows; a name from here on is SparseBase + the offset of a record.
   TState SparseBase = 0;
   std::vector<TState> Rows;
+  /// The depth of the state of each row, by row (its name divided by RowSize).
+  std::vector<std::uint32_t> RowDepths;
   std::vector<std::uint32_t> Sparse;
   /// The items of texts added for several items, each text's together.
   std::vector<std::uint32_t> SharedItems;

@@ -1,8 +1,9 @@
-// Fuzz target: reading piped input line by line, with any bytes, any buffer size and a source that
-// hands them over in pieces of any size, as a pipe does. Both ways of reading must give what the
-// program's text is made of: every line followed by CR LF, whatever ended it (CR, LF or CR LF,
-// also when CR and LF arrive in different reads), up to a byte 26, and nothing lost. Draining
-// the input without keeping it stops with the read that brings the first byte 26.
+// Fuzz target: reading piped input, with any bytes, any buffer size and a source that hands them
+// over in pieces of any size, as a pipe does. Line by line and as it arrives, the reading must
+// give what the program's text is made of: every line followed by CR LF, whatever ended it (CR,
+// LF or CR LF, also when CR and LF arrive in different reads), up to a byte 26, and nothing lost;
+// as it arrives, every byte read is handed on at once. Draining the input without keeping it
+// stops with the read that brings the first byte 26.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,6 +17,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "support/in_stream.h"
+#include "tests/fakes/line_ends.h"
 
 namespace {
 
@@ -52,55 +54,6 @@ private:
   std::size_t MaxPiece;
 };
 
-std::string ModelText(std::string_view input) {
-  std::string text, line;
-  bool open = false;
-  for (std::size_t i = 0; i < input.size() && input[i] != '\x1a'; ++i) {
-    const char ch = input[i];
-    if (ch != '\r' && ch != '\n') {
-      line += ch;
-      open = true;
-      continue;
-    }
-    if (ch == '\r' && i + 1 < input.size() && input[i + 1] == '\n')
-      ++i;
-    text += line + "\r\n";
-    line.clear();
-    open = false;
-  }
-  if (open)
-    text += line + "\r\n";
-  return text;
-}
-
-// For every count of bytes that have arrived, the length of the text their complete lines give:
-// lines up to the last line end, or, once a byte 26 has arrived, everything before it. Each is a
-// prefix of the whole text.
-std::vector<std::size_t> ArrivedLengths(std::string_view input) {
-  std::vector<std::size_t> lengths(input.size() + 1, 0);
-  std::size_t done = 0, line = 0;
-  bool afterCr = false, stopped = false;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const char ch = input[i];
-    if (stopped) {
-    } else if (ch == '\x1a') {
-      stopped = true;
-      done += line > 0 ? line + 2 : 0;
-    } else if (ch == '\n' && afterCr) {
-      afterCr = false; // the second half of CR LF
-    } else if (ch == '\r' || ch == '\n') {
-      done += line + 2;
-      line = 0;
-      afterCr = ch == '\r';
-    } else {
-      ++line;
-      afterCr = false;
-    }
-    lengths[i + 1] = done;
-  }
-  return lengths;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto maxPiece = input.ConsumeIntegralInRange<std::size_t>(1, 80);
   const auto seed = input.ConsumeIntegral<std::uint32_t>();
   const std::string bytes = input.ConsumeRemainingBytesAsString();
-  const std::string model = ModelText(bytes);
+  const std::string model = Orx::Testing::WithCrLfLineEnds(bytes);
   const auto where = [&](const std::string& got) {
     return "buffer " + std::to_string(bufferSize) + ", pieces up to " + std::to_string(maxPiece) +
            ", input \"" + Escaped(bytes) + "\"\ngot   \"" + Escaped(got) + "\"\nmodel \"" +
@@ -127,38 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text == model, where(text) + "\n(ReadLine)");
   }
   {
+    // As the program reads a stream: each call takes what has arrived, reading at most once,
+    // and hands on every byte read.
     TPiecewiseSource source(bytes, seed, maxPiece);
     Orx::TInStream in(source, bufferSize);
     std::string text = "kept";
-    in.AppendAllLines(text, "\r\n");
-    FUZZ_CHECK(text == "kept" + model, where(text) + "\n(AppendAllLines)");
-    FUZZ_CHECK(in.Eof(), where(text) + "\n(not at the end after AppendAllLines)");
-  }
-  {
-    // As the program reads a stream: each call takes what has arrived, reading at most once.
-    TPiecewiseSource source(bytes, seed, maxPiece);
-    Orx::TInStream in(source, bufferSize);
-    const std::vector<std::size_t> arrived = ArrivedLengths(bytes);
-    std::string text;
-    for (std::size_t calls = 0, checked = 0;; ++calls) {
-      FUZZ_CHECK(calls <= bytes.size() + 2, where(text) + "\n(AppendArrivedLines goes on forever)");
+    for (std::size_t calls = 0;; ++calls) {
+      FUZZ_CHECK(calls <= bytes.size() + 2, where(text) + "\n(AppendArrived goes on forever)");
       const std::size_t readsBefore = source.Reads;
-      const bool more = in.AppendArrivedLines(text, "\r\n");
+      const bool more = in.AppendArrived(text, "\r\n");
       FUZZ_CHECK(source.Reads <= readsBefore + 1, where(text) + "\n(read more than once)");
       const std::size_t delivered = source.Delivered();
-      FUZZ_CHECK(more || delivered == bytes.size() || arrived[delivered] == model.size(),
-                 where(text) + "\n(ended early)");
-      const std::size_t expected = more ? arrived[delivered] : model.size();
-      FUZZ_CHECK(text.size() == expected &&
-                     text.compare(checked, std::string::npos, model, checked, expected - checked) ==
-                         0,
-                 where(text) + "\n(AppendArrivedLines after " + std::to_string(delivered) +
-                     " bytes: " + std::to_string(expected) + " bytes of the text expected)");
-      checked = expected;
+      const std::string expected =
+          "kept" + (more ? Orx::Testing::ArrivedWithCrLfLineEnds(bytes, delivered) : model);
+      FUZZ_CHECK(text == expected, where(text) + "\n(AppendArrived after " +
+                                       std::to_string(delivered) + " bytes, expected \"" +
+                                       Escaped(expected) + "\")");
       if (!more)
         break;
     }
-    FUZZ_CHECK(text == model, where(text) + "\n(AppendArrivedLines)");
+    FUZZ_CHECK(in.Eof(), where(text) + "\n(not at the end after AppendArrived)");
   }
   {
     // As the program drains an input it does not need, after taking some lines or none.
@@ -166,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Orx::TInStream in(source, bufferSize);
     std::string text;
     for (std::uint32_t call = 0; call < seed % 4; ++call)
-      if (!in.AppendArrivedLines(text, "\r\n"))
+      if (!in.AppendArrived(text, "\r\n"))
         break;
     in.SkipToEnd();
     const std::size_t stop = bytes.find('\x1a');
@@ -179,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(in.Eof(), where(text) + "\n(not at the end after SkipToEnd)");
     const std::size_t reads = source.Reads;
     text.clear();
-    FUZZ_CHECK(!in.AppendArrivedLines(text, "\r\n") && text.empty() && source.Reads == reads,
-               where(text) + "\n(lines after SkipToEnd)");
+    FUZZ_CHECK(!in.AppendArrived(text, "\r\n") && text.empty() && source.Reads == reads,
+               where(text) + "\n(text after SkipToEnd)");
   }
   return 0;
 }

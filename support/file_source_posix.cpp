@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/errors.h"
@@ -38,18 +37,6 @@ public:
         return 0;
       throw EInOutError("Read from standard input failed", error);
     }
-  }
-
-  /// What is left of a file redirected to standard input, so that a whole input read into
-  /// memory takes one allocation instead of being copied as it grows.
-  std::uint64_t SizeHint() override {
-    struct stat info {};
-    if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode))
-      return 0;
-    const off_t at = ::lseek(Fd, 0, SEEK_CUR);
-    if (at < 0 || at >= info.st_size)
-      return 0;
-    return static_cast<std::uint64_t>(info.st_size - at);
   }
 
 private:

@@ -87,7 +87,7 @@ TInStream::TLinePiece TInStream::ScanLine() {
 }
 
 std::string TInStream::ReadLine() {
-  std::string line = std::exchange(Partial, {});
+  std::string line;
   while (FillIfEmpty()) {
     const TLinePiece piece = ScanLine();
     line.append(piece.Text);
@@ -98,71 +98,31 @@ std::string TInStream::ReadLine() {
   return line;
 }
 
-bool TInStream::AppendBufferedLines(std::string& text, std::string_view lineEnd,
-                                    bool holdUnfinished) {
+bool TInStream::AppendArrived(std::string& text, std::string_view lineEnd) {
+  if (!FillOnce()) {
+    if (InLine)
+      text.append(lineEnd);
+    InLine = false;
+    return false;
+  }
   while (Pos < End) {
     const TLinePiece piece = ScanLine();
-    switch (piece.End) {
-    case TPieceEnd::BufferEnd:
-      (holdUnfinished ? Partial : text).append(piece.Text);
-      return true;
-    case TPieceEnd::LineEnd:
-      if (!Partial.empty()) {
-        text.append(Partial);
-        Partial.clear();
-      }
-      text.append(piece.Text).append(lineEnd);
-      break;
-    case TPieceEnd::InputEnd:
+    text.append(piece.Text);
+    if (piece.End == TPieceEnd::LineEnd)
+      text.append(lineEnd);
+    else if (piece.End == TPieceEnd::InputEnd)
       return false;
-    }
   }
   return true;
 }
 
-bool TInStream::AppendLinesOfOneRead(std::string& text, std::string_view lineEnd,
-                                     bool holdUnfinished) {
-  if (FillOnce())
-    return AppendBufferedLines(text, lineEnd, holdUnfinished);
-  if (InLine)
-    text.append(Partial).append(lineEnd);
-  Partial.clear();
-  InLine = false;
-  return false;
-}
-
-bool TInStream::AppendArrivedLines(std::string& text, std::string_view lineEnd) {
-  return AppendLinesOfOneRead(text, lineEnd, true);
-}
-
-void TInStream::AppendAllLines(std::string& text, std::string_view lineEnd) {
-  ReserveFor(text);
-  // A line begun by AppendArrivedLines goes on in text, where the rest of it will be.
-  text.append(Partial);
-  Partial.clear();
-  while (AppendLinesOfOneRead(text, lineEnd, false)) {
-  }
-}
-
 void TInStream::SkipToEnd() {
-  Partial.clear();
   InLine = false;
   while (FillIfEmpty()) {
     Pos = NextOf(NextEndOfInput, EndOfInputByte);
     if (Pos < End)
       return;
   }
-}
-
-void TInStream::ReserveFor(std::string& text) {
-  // Growing a string of hundreds of megabytes by doubling copies it over and over and touches
-  // twice the memory. Line ends may grow (LF becomes CR LF): an eighth more covers lines of eight
-  // bytes and up; the pages reserved beyond what is used are never touched.
-  const std::uint64_t hint = Source.SizeHint();
-  const std::uint64_t room = text.max_size() - text.size();
-  if (hint == 0 || hint > room / 2)
-    return;
-  text.reserve(text.size() + static_cast<std::size_t>(hint + hint / 8));
 }
 
 } // namespace Orx

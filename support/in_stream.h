@@ -16,9 +16,6 @@ public:
   virtual ~TByteSource() = default;
   /// Reads up to capacity bytes into buffer; 0 at the end. Throws EInOutError on failure.
   virtual std::size_t ReadSome(char* buffer, std::size_t capacity) = 0;
-  /// About how many bytes are left to read (a file's size past its position), or 0 when that
-  /// is not known (a pipe, a terminal). Only ever a hint for reserving memory.
-  virtual std::uint64_t SizeHint() { return 0; }
 };
 
 /// Each operation goes on where the one before it stopped, also inside a line.
@@ -31,17 +28,15 @@ public:
   /// Reads one line and consumes its line end, which is not returned. Stops in front of a
   /// byte 26, which stays unread.
   std::string ReadLine();
-  /// Reads every line to the end of the input and appends each to text followed by lineEnd:
-  /// what `while (!Eof()) text += ReadLine() + lineEnd;` appends, without a string per line.
-  void AppendAllLines(std::string& text, std::string_view lineEnd);
-  /// Appends every complete line that has arrived, each followed by lineEnd, reading from the
-  /// source at most once and only when nothing is buffered, so that a complete line never waits
-  /// for more input. An incomplete last line waits for its line end or the end of the input.
-  /// Returns false once the input has ended; the lines appended over all calls are those of
-  /// AppendAllLines.
-  bool AppendArrivedLines(std::string& text, std::string_view lineEnd);
+  /// Appends everything that has arrived, each line end (CR, LF or CR LF, also when CR and LF
+  /// come in different reads) as lineEnd, reading from the source at most once and only when
+  /// nothing is buffered: a byte is handed over as soon as it is read, the end of a line not
+  /// yet come included. At the end of the input, a last line without a line end gets lineEnd.
+  /// Stops in front of a byte 26, which stays unread. Returns false once the input has ended;
+  /// what all calls append is what `while (!Eof()) text += ReadLine() + lineEnd;` appends.
+  bool AppendArrived(std::string& text, std::string_view lineEnd);
   /// Reads the rest of the input and keeps none of it, up to its end or a byte 26, which stays
-  /// unread; a line begun by AppendArrivedLines is dropped. Then Eof() holds.
+  /// unread; the rest of a line begun by AppendArrived is dropped. Then Eof() holds.
   void SkipToEnd();
 
 private:
@@ -58,11 +53,6 @@ private:
 
   /// Cuts the next line, or as much of it as is buffered, out of the buffer; needs Pos < End.
   TLinePiece ScanLine();
-  /// Appends the buffered lines as AppendArrivedLines does. The start of an incomplete last line
-  /// goes to Partial when holdUnfinished, else straight into text. False at a byte 26.
-  bool AppendBufferedLines(std::string& text, std::string_view lineEnd, bool holdUnfinished);
-  /// One read when nothing is buffered, then the buffered lines; false once the input has ended.
-  bool AppendLinesOfOneRead(std::string& text, std::string_view lineEnd, bool holdUnfinished);
   /// Reads a block when nothing is buffered; false at the end of the input. The block may hold
   /// nothing new: the LF of a CR LF split over two reads is skipped here.
   bool FillOnce();
@@ -72,8 +62,6 @@ private:
   std::size_t FindLineStop();
   /// The first ch at or after Pos, or End; searched for again only once Pos has passed `found`.
   std::size_t NextOf(std::size_t& found, char ch);
-  /// Makes room in text for what the source says is left, plus line ends that grow.
-  void ReserveFor(std::string& text);
 
   TByteSource& Source;
   std::size_t Capacity;
@@ -87,10 +75,8 @@ private:
   std::size_t NextEndOfInput = 0;
   /// The block ended right after a CR, so an LF at the start of the next one belongs to it.
   bool SkipLf = false;
-  /// A line has begun whose line end has not arrived; its text so far, unless AppendAllLines has
-  /// put it in its text already.
+  /// A line has begun whose line end has not arrived.
   bool InLine = false;
-  std::string Partial;
 };
 
 /// The source over the platform's standard input. Implemented once per platform.

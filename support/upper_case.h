@@ -14,4 +14,9 @@ void UpperCaseInPlace(char* data, std::size_t size);
 /// A copy of text upper-cased with UpperCaseInPlace.
 std::string UpperCase(std::string_view text);
 
+/// How much of size bytes at data, which begin at a character, ends at a character too: the
+/// whole, but for a character the end cuts off, which the bytes after it may complete. Upper-
+/// casing that much alone gives the bytes that upper-casing it with what follows would give.
+std::size_t UpperCaseSafeLength(const char* data, std::size_t size);
+
 } // namespace Orx

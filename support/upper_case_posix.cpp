@@ -150,6 +150,24 @@ std::size_t UpperCaseAsciiBlocks(unsigned char*, std::size_t at, std::size_t) { 
 
 } // namespace
 
+std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  // A character is at most four bytes: only its lead in the last three can be cut off.
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const unsigned char byte = bytes[size - back];
+    if ((byte & 0xC0) == 0x80)
+      continue; // a continuation byte: its lead is further back
+    const TLeadByte lead = ClassifyLead(byte);
+    if (lead.Length <= back)
+      return size; // complete, or no lead at all
+    // Cut off, unless its second byte already rules the sequence out.
+    if (back >= 2 && (bytes[size - back + 1] < lead.Low || bytes[size - back + 1] > lead.High))
+      return size;
+    return size - back;
+  }
+  return size;
+}
+
 void UpperCaseInPlace(char* data, std::size_t size) {
   auto* bytes = reinterpret_cast<unsigned char*>(data);
   std::size_t at = 0;

@@ -9,6 +9,25 @@
 
 namespace Orx {
 
+std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
+  // Only a double-byte code page has characters an end can cut, and only a lead byte tells one:
+  // the bytes are walked from their start.
+  CPINFO info{};
+  if (!::GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
+    return size;
+  std::size_t at = 0;
+  while (at < size) {
+    if (!::IsDBCSLeadByte(static_cast<BYTE>(data[at]))) {
+      ++at;
+    } else if (at + 1 < size) {
+      at += 2;
+    } else {
+      return at;
+    }
+  }
+  return size;
+}
+
 void UpperCaseInPlace(char* data, std::size_t size) {
   // CharUpperBuffA takes a DWORD length, so a longer text goes in pieces.
   constexpr std::size_t MaxPiece = MAXDWORD;

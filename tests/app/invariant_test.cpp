@@ -5,6 +5,7 @@
 // each of the text's sequences unchanged and in order, and only colours beyond them.
 
 #include "tests/app/screen_checks.h"
+#include "tests/fakes/line_ends.h"
 #include "tests/fakes/process_runner.h"
 #include "tests/fakes/terminal_model.h"
 
@@ -34,24 +35,7 @@ constexpr int SequenceRuns = 250;
 // The texts the program builds: the piped lines, each ended by CR LF whatever ended it, up to a
 // byte 26; then the free text values without one pair of enclosing double quotes.
 std::string ExpectedText(const std::string& input, const std::vector<std::string>& values) {
-  std::string text;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < input.size() && input[i] != '\x1a'; ++i) {
-    const char ch = input[i];
-    if (ch != '\r' && ch != '\n') {
-      line += ch;
-      open = true;
-      continue;
-    }
-    if (ch == '\r' && i + 1 < input.size() && input[i + 1] == '\n')
-      ++i;
-    text += line + "\r\n";
-    line.clear();
-    open = false;
-  }
-  if (open)
-    text += line + "\r\n";
+  std::string text = Orx::Testing::WithCrLfLineEnds(input);
   for (const std::string& value : values)
     text += value.size() >= 2 && value.front() == '"' && value.back() == '"'
                 ? value.substr(1, value.size() - 2)

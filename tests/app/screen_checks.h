@@ -4,6 +4,7 @@
 // added. Each check returns what is wrong, empty when all is well, so that a test can say it
 // with its own context.
 
+#include "tests/fakes/line_ends.h"
 #include "tests/fakes/terminal_model.h"
 
 #include <cstddef>
@@ -13,27 +14,8 @@
 
 namespace Orx::Testing {
 
-/// The bytes a terminal gets for input from gmk when no colour is added: every line end (CR LF,
-/// CR or LF) as CR LF, a last line without one given one, nothing from a byte 26 on.
-inline std::string WithTerminalLineEnds(std::string_view input) {
-  std::string text;
-  bool open = false;
-  for (std::size_t i = 0; i < input.size() && input[i] != '\x1a'; ++i) {
-    const char ch = input[i];
-    if (ch != '\r' && ch != '\n') {
-      text += ch;
-      open = true;
-      continue;
-    }
-    if (ch == '\r' && i + 1 < input.size() && input[i + 1] == '\n')
-      ++i;
-    text += "\r\n";
-    open = false;
-  }
-  if (open)
-    text += "\r\n";
-  return text;
-}
+/// The bytes a terminal gets for input from gmk when no colour is added.
+inline std::string WithTerminalLineEnds(std::string_view input) { return WithCrLfLineEnds(input); }
 
 inline TTerminalModel ScreenOf(std::string_view bytes) {
   TTerminalModel screen;

@@ -70,13 +70,18 @@ TEST(GmkStreaming, EachLineIsShownBeforeTheNextArrives) {
   }
 }
 
-TEST(GmkStreaming, AnIncompleteLastLineAndFreeTextValuesFollowAtTheEnd) {
+TEST(GmkStreaming, AnIncompleteLastLineIsWrittenAsItArrivesAndFreeTextValuesFollowAtTheEnd) {
   const std::vector<std::string> args = {"-t", "end", "free end"};
+  const std::string rule = "\x1b[97;45m", reset = "\x1b[0m";
   TInteractiveProcess gmk(GMK_EXE_PATH, args);
   gmk.WriteInput("first\nno line end at the end");
-  EXPECT_TRUE(gmk.WaitForOutputEnding("first\r\n", 10000));
+  // Nothing can change the colours of what has arrived: it is all on the screen, the last line
+  // without its line end, before the input ends.
+  EXPECT_TRUE(gmk.WaitForOutputEnding("first\r\nno line " + rule + "end" + reset + " at the " +
+                                          rule + "end",
+                                      10000))
+      << gmk.Output();
   EXPECT_EQ(gmk.Finish(), 0);
-  const std::string rule = "\x1b[97;45m", reset = "\x1b[0m";
   const std::string expected = "first\r\nno line " + rule + "end" + reset + " at the " + rule +
                                "end" + reset + "\r\nfree " + rule + "end" + reset;
   EXPECT_EQ(gmk.Output(), expected);

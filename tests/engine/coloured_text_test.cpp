@@ -48,7 +48,6 @@ protected:
       } else {
         engine.ParseAndWriteText();
       }
-      engine.TakeText();
     }
     EndText();
     return Output();

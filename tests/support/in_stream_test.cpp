@@ -28,12 +28,10 @@ public:
     return n;
   }
 
-  std::uint64_t SizeHint() override { return Hint; }
   /// How many bytes have been handed out.
   std::size_t Consumed() const { return Pos; }
 
   std::size_t FailAfter = std::string::npos;
-  std::uint64_t Hint = 0;
 
 private:
   std::string Bytes;
@@ -48,9 +46,11 @@ std::string ByReadLine(TInStream& in) {
   return text;
 }
 
-std::string ByAppendAllLines(TInStream& in) {
+/// Everything AppendArrived hands on, call after call, up to the end of the input.
+std::string ByAppendArrived(TInStream& in, std::string_view lineEnd = "\r\n") {
   std::string text;
-  in.AppendAllLines(text, "\r\n");
+  while (in.AppendArrived(text, lineEnd)) {
+  }
   return text;
 }
 
@@ -85,15 +85,15 @@ TEST(InStream, ReadsLinesWhateverTheirLineEnds) {
         TPieceSource lineSource(c.Input, maxRead);
         TInStream lines(lineSource, bufferSize);
         EXPECT_EQ(ByReadLine(lines), c.Expected);
-        TPieceSource allSource(c.Input, maxRead);
-        TInStream all(allSource, bufferSize);
-        EXPECT_EQ(ByAppendAllLines(all), c.Expected);
+        TPieceSource arrivedSource(c.Input, maxRead);
+        TInStream arrived(arrivedSource, bufferSize);
+        EXPECT_EQ(ByAppendArrived(arrived), c.Expected);
       }
     }
   }
 }
 
-TEST(InStream, AppendAllLinesAppendsWhatTheLineLoopAppends) {
+TEST(InStream, AppendArrivedAppendsWhatTheLineLoopAppends) {
   std::mt19937 random(1234);
   const std::string alphabet = "ab\r\n\r\n\x1a";
   for (int round = 0; round < 2000; ++round) {
@@ -101,13 +101,11 @@ TEST(InStream, AppendAllLinesAppendsWhatTheLineLoopAppends) {
     for (char& ch : input)
       ch = alphabet[random() % (round % 2 == 0 ? alphabet.size() - 1 : alphabet.size())];
     const std::size_t maxRead = 1 + random() % 8, bufferSize = 1 + random() % 8;
-    TPieceSource lineSource(input, maxRead), allSource(input, maxRead);
-    TInStream lines(lineSource, bufferSize), all(allSource, bufferSize);
+    TPieceSource lineSource(input, maxRead), arrivedSource(input, maxRead);
+    TInStream lines(lineSource, bufferSize), arrived(arrivedSource, bufferSize);
     const std::string expected = ByReadLine(lines);
-    std::string text = "kept:";
-    all.AppendAllLines(text, "\r\n");
-    ASSERT_EQ(text, "kept:" + expected) << "round " << round;
-    EXPECT_TRUE(all.Eof()) << "round " << round;
+    ASSERT_EQ("kept:" + ByAppendArrived(arrived), "kept:" + expected) << "round " << round;
+    EXPECT_TRUE(arrived.Eof()) << "round " << round;
   }
 }
 
@@ -137,42 +135,18 @@ TEST(InStream, LongerLinesInBigBlocksAppendWhatTheLineLoopAppends) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string expected = LinesWith(input, lineEnd);
 
-    TPieceSource allSource(input, maxRead);
-    TInStream all(allSource, bufferSize);
-    std::string text = "kept:";
-    all.AppendAllLines(text, lineEnd);
-    ASSERT_EQ(text, "kept:" + expected);
-
     TPieceSource arrivedSource(input, maxRead);
     TInStream arrived(arrivedSource, bufferSize);
-    text = "kept:";
-    while (arrived.AppendArrivedLines(text, lineEnd)) {
-    }
-    ASSERT_EQ(text, "kept:" + expected);
+    ASSERT_EQ(ByAppendArrived(arrived, lineEnd), expected);
   }
 }
 
-TEST(InStream, SizeHintReservesRoomAndChangesNothingElse) {
-  const std::string input = "first line\nsecond\r\nthird";
-  for (std::uint64_t hint : {0u, 1u, 27u, 100000u}) {
-    SCOPED_TRACE("hint " + std::to_string(hint));
-    TPieceSource source(input, 5);
-    source.Hint = hint;
-    TInStream in(source, 8);
-    std::string text;
-    in.AppendAllLines(text, "\r\n");
-    EXPECT_EQ(text, "first line\r\nsecond\r\nthird\r\n");
-    EXPECT_GE(text.capacity(), hint) << "one allocation for a file of known size";
-  }
-}
-
-TEST(InStream, ReadFailurePropagatesFromAppendAllLines) {
+TEST(InStream, ReadFailurePropagatesFromAppendArrived) {
   TPieceSource source("line one\nline two\n", 4);
   source.FailAfter = 10;
   TInStream in(source, 4);
   std::string text;
-  EXPECT_THROW(in.AppendAllLines(text, "\r\n"), EInOutError);
-  EXPECT_EQ(text, "line one\r\nl") << "what was read before the failure stays";
+  EXPECT_THROW(ByAppendArrived(in), EInOutError);
 }
 
 struct TSkipCase {
@@ -208,9 +182,7 @@ TEST(InStream, SkipToEndReadsToTheEndOrTheFirstByteTwentySix) {
                                       : std::min(c.Input.size(), (stop / readSize + 1) * readSize);
         EXPECT_EQ(source.Consumed(), expected);
         EXPECT_TRUE(in.Eof());
-        std::string text;
-        in.AppendAllLines(text, "\r\n");
-        EXPECT_EQ(text, "") << "nothing is left to read";
+        EXPECT_EQ(ByAppendArrived(in), "") << "nothing is left to read";
         in.SkipToEnd();
         EXPECT_EQ(source.Consumed(), expected) << "a second skip reads nothing more";
       }
@@ -218,17 +190,17 @@ TEST(InStream, SkipToEndReadsToTheEndOrTheFirstByteTwentySix) {
   }
 }
 
-TEST(InStream, SkipToEndDropsALineThatHasBegun) {
+TEST(InStream, SkipToEndDropsTheRestOfALineThatHasBegun) {
   // The first read ends inside the second line.
   TPieceSource source("done\npartial line\nrest\n", 9);
   TInStream in(source, 64);
   std::string text;
-  ASSERT_TRUE(in.AppendArrivedLines(text, "\r\n"));
-  ASSERT_EQ(text, "done\r\n");
+  ASSERT_TRUE(in.AppendArrived(text, "\r\n"));
+  ASSERT_EQ(text, "done\r\npart");
   in.SkipToEnd();
   text.clear();
-  EXPECT_FALSE(in.AppendArrivedLines(text, "\r\n"));
-  EXPECT_EQ(text, "");
+  EXPECT_FALSE(in.AppendArrived(text, "\r\n"));
+  EXPECT_EQ(text, "") << "not even the line end of the line begun";
 }
 
 /// Hands out one given piece per read, then the end, and counts the reads.
@@ -259,14 +231,14 @@ struct TArrivalCase {
 
 const std::vector<TArrivalCase> ArrivalCases = {
     {"CR LF split over two reads", {"a\r", "\nb\r", "\n"}, {"a|", "b|", "", ""}},
-    {"a line waits for its end", {"ab", "c\nd", "e"}, {"", "abc|", "", "de|"}},
+    {"a line is handed on before its end", {"ab", "c\nd", "e"}, {"ab", "c|d", "e", "|"}},
     {"a lone CR, then an empty line", {"a\r", "\r", "\n\n"}, {"a|", "|", "|", ""}},
-    {"byte 26 ends a begun line", {"a\nb", "c\x1a" "d\n"}, {"a|", "bc|"}},
+    {"byte 26 ends a begun line", {"a\nb", "c\x1a" "d\n"}, {"a|b", "c|"}},
     {"byte 26 after a line end", {"a\n", "\x1a" "b"}, {"a|", ""}},
     {"byte 26 with the line end", {"a\n\x1a"}, {"a|"}},
 };
 
-TEST(InStream, AppendArrivedLinesAppendsEachLineWithTheReadThatCompletesIt) {
+TEST(InStream, AppendArrivedHandsOnEveryByteWithTheReadThatBringsIt) {
   for (const TArrivalCase& c : ArrivalCases) {
     SCOPED_TRACE(c.Name);
     TScriptedSource source(c.Pieces);
@@ -274,13 +246,13 @@ TEST(InStream, AppendArrivedLinesAppendsEachLineWithTheReadThatCompletesIt) {
     for (std::size_t call = 0; call < c.Appended.size(); ++call) {
       SCOPED_TRACE("call " + std::to_string(call));
       std::string text;
-      EXPECT_EQ(in.AppendArrivedLines(text, "|"), call + 1 < c.Appended.size());
+      EXPECT_EQ(in.AppendArrived(text, "|"), call + 1 < c.Appended.size());
       EXPECT_EQ(text, c.Appended[call]);
       EXPECT_LE(source.Reads, call + 1);
     }
     const std::size_t reads = source.Reads;
     std::string text;
-    EXPECT_FALSE(in.AppendArrivedLines(text, "|"));
+    EXPECT_FALSE(in.AppendArrived(text, "|"));
     EXPECT_EQ(text, "");
     EXPECT_EQ(source.Reads, reads) << "nothing is read once the input has ended";
   }
@@ -296,29 +268,18 @@ TEST(InStream, ReadLineReturnsALineEndingInCrWithoutReadingOn) {
   EXPECT_TRUE(in.Eof());
 }
 
-TEST(InStream, ALineBegunByAppendArrivedLinesGoesOnInTheNextOperation) {
-  const std::vector<std::string> pieces = {"one\ntw", "o\r", "\nthree"};
-  {
-    TScriptedSource source(pieces);
-    TInStream in(source, 16);
-    std::string text;
-    ASSERT_TRUE(in.AppendArrivedLines(text, "|"));
-    ASSERT_EQ(text, "one|");
-    EXPECT_EQ(in.ReadLine(), "two");
-    EXPECT_EQ(in.ReadLine(), "three");
-    EXPECT_TRUE(in.Eof());
-    text.clear();
-    EXPECT_FALSE(in.AppendArrivedLines(text, "|"));
-    EXPECT_EQ(text, "") << "the last line, read without its line end, is not appended again";
-  }
-  {
-    TScriptedSource source(pieces);
-    TInStream in(source, 16);
-    std::string text;
-    ASSERT_TRUE(in.AppendArrivedLines(text, "|"));
-    in.AppendAllLines(text, "|");
-    EXPECT_EQ(text, "one|two|three|");
-  }
+TEST(InStream, ALineBegunByAppendArrivedGoesOnInReadLine) {
+  TScriptedSource source({"one\ntw", "o\r", "\nthree"});
+  TInStream in(source, 16);
+  std::string text;
+  ASSERT_TRUE(in.AppendArrived(text, "|"));
+  ASSERT_EQ(text, "one|tw");
+  EXPECT_EQ(in.ReadLine(), "o");
+  EXPECT_EQ(in.ReadLine(), "three");
+  EXPECT_TRUE(in.Eof());
+  text.clear();
+  EXPECT_FALSE(in.AppendArrived(text, "|"));
+  EXPECT_EQ(text, "") << "the last line, read without its line end, gets none again";
 }
 
 TEST(InStream, ReadFailurePropagatesFromSkipToEnd) {

@@ -297,6 +297,53 @@ TEST(UpperCase, RandomBytesKeepLengthAsciiAndAreStableUnderASecondPass) {
   }
 }
 
+TEST(UpperCaseSafeLength, LeavesOutACharacterThatTheEndCutsOff) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::size_t Safe;
+  };
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"ASCII", "abc", 3},
+      {"a whole two-byte character", "a\xc3\xa9", 3},
+      {"its lead alone", "a\xc3", 1},
+      {"three bytes, one of them there", "a\xe2", 1},
+      {"three bytes, two of them there", "a\xe2\x82", 1},
+      {"four bytes, three of them there", "a\xf0\x9f\x98", 1},
+      {"a whole four-byte character", "\xf0\x9f\x98\x80", 4},
+      {"a second byte that rules the character out", "a\xe0\x80", 3},
+      {"a lead that leads nothing", "a\xc0", 2},
+      {"a stray continuation byte", "a\x80\x80", 3},
+      {"a lead after stray continuations", "\x80\x80\xc3", 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UpperCaseSafeLength(c.Bytes.data(), c.Bytes.size()), c.Safe) << c.Name;
+}
+
+TEST(UpperCaseSafeLength, PiecesCutThereUpperCaseAsTheWholeDoes) {
+  std::mt19937 random(404);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomBytes(random);
+    const std::string whole = UpperCase(text);
+    SCOPED_TRACE(Hex(text));
+    // As bytes arrive: what has arrived is upper-cased up to where it may be cut, and the rest
+    // waits for the bytes after it.
+    std::string pieces;
+    for (std::size_t at = 0, arrived = 0; at < text.size();) {
+      arrived = std::min(text.size(), arrived + 1 + random() % 9);
+      const std::size_t waiting = arrived - at;
+      const std::size_t safe =
+          arrived == text.size() ? waiting : UpperCaseSafeLength(text.data() + at, waiting);
+      ASSERT_LE(safe, waiting);
+      ASSERT_GE(safe + 3, waiting);
+      pieces += UpperCase(std::string_view(text).substr(at, safe));
+      at += safe;
+    }
+    ASSERT_EQ(Hex(pieces), Hex(whole));
+  }
+}
+
 TEST(UpperCase, SearchTextFindsItsExactCopies) {
   // Case-insensitive search compares upper-cased copies: a well-formed search text must still
   // find itself wherever its bytes stand in a well-formed text.
