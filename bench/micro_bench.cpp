@@ -164,51 +164,53 @@ void BM_PlanBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-/// The log as piped input: reads of up to a block, and the size hint of a file when asked.
+/// The log as piped input: reads of up to a block.
 class TLogSource : public Orx::TByteSource {
 public:
-  explicit TLogSource(bool sizeKnown) : SizeKnown(sizeKnown) {}
   std::size_t ReadSome(char* buffer, std::size_t capacity) override {
     const std::size_t n = std::min(capacity, Log().size() - Pos);
     std::copy_n(Log().data() + Pos, n, buffer);
     Pos += n;
     return n;
   }
-  std::uint64_t SizeHint() override { return SizeKnown ? Log().size() - Pos : 0; }
 
 private:
-  bool SizeKnown;
   std::size_t Pos = 0;
 };
 
-// gmk's whole-text path: every line into one string, from a file of known size.
-void BM_AppendAllLines(benchmark::State& state) {
+// gmk's reading of piped input: what each read brings, its line ends as CR LF, into a piece that
+// is used and cleared.
+void BM_AppendArrived(benchmark::State& state) {
+  std::string piece;
   for (auto _ : state) {
-    TLogSource source(true);
-    Orx::TInStream in(source);
-    std::string text;
-    in.AppendAllLines(text, "\r\n");
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
-}
-BENCHMARK(BM_AppendAllLines)->Unit(benchmark::kMillisecond);
-
-// gmk's streamed path: the lines of each read into a batch that is used and cleared.
-void BM_AppendArrivedLines(benchmark::State& state) {
-  std::string batch;
-  for (auto _ : state) {
-    TLogSource source(false);
+    TLogSource source;
     Orx::TInStream in(source);
     for (bool more = true; more;) {
-      batch.clear();
-      more = in.AppendArrivedLines(batch, "\r\n");
-      benchmark::DoNotOptimize(batch.data());
+      piece.clear();
+      more = in.AppendArrived(piece, "\r\n");
+      benchmark::DoNotOptimize(piece.data());
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
 }
-BENCHMARK(BM_AppendArrivedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendArrived)->Unit(benchmark::kMillisecond);
+
+// The engine fed the log in pieces of 64 KiB, as gmk feeds it piped input, through the terminal.
+void BM_WriteStreamed(benchmark::State& state) {
+  const int ruleCount = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    TTerminalOutput output;
+    auto engine = MakeEngine(ruleCount);
+    state.ResumeTiming();
+    constexpr std::size_t Piece = 64 * 1024;
+    for (std::size_t at = 0; at < Log().size(); at += Piece)
+      engine->WriteStreamed(std::string_view(Log()).substr(at, Piece));
+    engine->EndStream();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+}
+BENCHMARK(BM_WriteStreamed)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,6 +33,7 @@ void TColorOverlay::SendOpenRun(std::size_t end, TRunSink& sink) {
 void TColorOverlay::Finish(std::size_t end, TRunSink& sink) {
   Cut(end, sink);
   CloseRun(end, sink);
+  RunStart = RunSent = end;
 }
 
 void TColorOverlay::SwitchTo(TColorCode code, std::size_t at, TRunSink& sink) {

@@ -2,7 +2,8 @@
 // items, against the reference model that paints the text byte by byte. Checks that the segments
 // joined give the text, that no two neighbouring segments share their colours, that every byte
 // carries the model's colours, and that WriteText, through the fake console, shows every byte of
-// the text in those colours and leaves the console in its start-up colours.
+// the text in those colours and leaves the console in its start-up colours; also when the text is
+// streamed in pieces cut anywhere.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -224,28 +225,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWritten(rig, model, startup, console, [&] { return where() + "\n(ParseAndWriteText)"; });
   }
 
-  // Where no item holds a line break, the text may be highlighted in batches of whole lines, as
-  // the program does with a stream, and shows the same: one engine, a new text per batch.
-  bool lineBreakItem = false;
-  for (const TItem& item : items)
-    lineBreakItem = lineBreakItem || item.Text.find_first_of("\r\n") != std::string::npos;
-  const std::size_t split =
-      text.empty() ? std::string::npos : text.find('\n', splitChoice % text.size());
-  if (!lineBreakItem && defaultFg == NoColor && defaultBg == NoColor &&
-      split != std::string::npos) {
-    TConColorParser batches;
-    batches.CaseSensitive = caseSensitive;
+  // Streamed in pieces cut anywhere, as the program hands piped input over, the text shows the
+  // same: matches cross the cuts, and nothing is written twice or lost.
+  {
+    TConColorParser streamed;
+    streamed.CaseSensitive = caseSensitive;
+    streamed.DefaultFgColor = defaultFg;
+    streamed.DefaultBgColor = defaultBg;
     for (const TItem& item : items)
-      batches.AddHighlightedText(item.Text, item.Fg, item.Bg, item.CaseMode);
+      streamed.AddHighlightedText(item.Text, item.Fg, item.Bg, item.CaseMode);
     rig.Stream.Flush();
     rig.Sink.Data.clear();
-    batches.SetText(text.substr(0, split + 1));
-    batches.ParseAndWriteText();
-    batches.SetText(text.substr(split + 1));
-    batches.ParseAndWriteText();
+    std::minstd_rand cuts(static_cast<std::uint32_t>(splitChoice) | 1u);
+    std::vector<std::size_t> at;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t piece = 1 + cuts() % (cuts() % 4 == 0 ? 5000 : 17);
+      streamed.WriteStreamed(std::string_view(text).substr(from, piece));
+      from += piece;
+      at.push_back(std::min(from, text.size()));
+    }
+    streamed.EndStream();
     rig.Stream.Flush();
     CheckWritten(rig, model, startup, console, [&] {
-      return where() + "\n(in two batches, split after offset " + std::to_string(split) + ")";
+      std::string pieces;
+      for (const std::size_t cut : at)
+        pieces += " " + std::to_string(cut);
+      return where() + "\n(streamed, pieces ending at" + pieces + ")";
     });
   }
   return 0;

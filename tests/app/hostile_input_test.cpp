@@ -171,6 +171,22 @@ TEST(GmkHostileSizes, AHugeLineWithoutALineEnd) {
   const TRunResult r = Gmk({"-t", "needle"}, input);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_TRUE(SameBytes(r.Output, expected));
+
+  // The line is streamed like any text: it takes no more memory than a short one, so that a line
+  // longer than the memory gmk may have is no failure either. The sanitizers and an emulator
+  // need far more address space of their own.
+#ifndef GMK_SANITIZED_BUILD
+  if (Orx::Testing::TargetEmulator().empty()) {
+    Orx::Testing::TRunOptions options;
+    options.Program = GMK_EXE_PATH;
+    options.Args = {"-t", "needle"};
+    options.Input = input;
+    options.AddressSpaceLimit = HugeLineBytes * 3 / 4;
+    const TRunResult limited = Orx::Testing::RunProgram(options);
+    EXPECT_EQ(limited.ExitCode, 0) << limited.Output.substr(0, 200);
+    EXPECT_TRUE(SameBytes(limited.Output, expected)) << "with less address space than the line";
+  }
+#endif
 }
 
 TEST(GmkHostileSizes, TenThousandTextOptions) {

@@ -88,17 +88,38 @@ TEST(GmkStreaming, AnIncompleteLastLineIsWrittenAsItArrivesAndFreeTextValuesFoll
   EXPECT_EQ(OnePieceOutput(args, "first\nno line end at the end"), expected);
 }
 
-TEST(GmkStreaming, ARuleWithALineBreakStillMatchesAcrossLines) {
-  // A rule holding a line break may match across lines: then the text is taken as a whole.
-  const std::vector<std::string> args = {"-t", "one\r\ntwo"};
+TEST(GmkStreaming, ARuleWithALineBreakMatchesAcrossLinesAndEachLineIsShownWhenItIsSettled) {
+  // A line is on the screen as soon as no match can change its colours: at once when nothing at
+  // its end may begin the rule, else when the next line shows whether the rule goes on.
+  const std::vector<std::string> args = {"-t", "timeout\r\nretry"};
   const std::string rule = "\x1b[97;45m", reset = "\x1b[0m";
-  EXPECT_EQ(OnePieceOutput(args, "one\ntwo\nthree\n"),
-            rule + "one\r\ntwo" + reset + "\r\nthree\r\n");
+  struct TStep {
+    std::string Line;
+    std::string Shown; ///< what is on the screen once the line has arrived
+  };
+  const std::vector<TStep> steps = {
+      {"a line\n", "a line\r\n"},
+      {"the timeout\n", "the "},
+      {"retry now\n", rule + "timeout\r\nretry" + reset + " now\r\n"},
+      {"a timeout\r", "a "},
+      {"\n", ""}, // the LF of a CR LF split across two writes
+      {"nothing more\n", "timeout\r\nnothing more\r\n"},
+  };
   TInteractiveProcess gmk(GMK_EXE_PATH, args);
-  gmk.WriteInput("one\n");
-  gmk.WriteInput("two\n");
+  std::string expected, whole;
+  for (const TStep& step : steps) {
+    gmk.WriteInput(step.Line);
+    whole += step.Line;
+    expected += step.Shown;
+    if (!step.Shown.empty()) {
+      // The next line is not written until this one's settled part is on the screen.
+      EXPECT_TRUE(gmk.WaitForOutputEnding(step.Shown, 10000)) << step.Line;
+      EXPECT_EQ(gmk.Output(), expected) << step.Line;
+    }
+  }
   EXPECT_EQ(gmk.Finish(), 0);
-  EXPECT_EQ(gmk.Output(), rule + "one\r\ntwo" + reset + "\r\n");
+  EXPECT_EQ(gmk.Output(), expected);
+  EXPECT_EQ(OnePieceOutput(args, whole), expected);
 }
 
 TEST(GmkStreaming, AnInvalidCaseValueShowsNoneOfTheInput) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -143,6 +144,10 @@ TRunResult RunProgram(const TRunOptions& options) {
     throw std::runtime_error("fork failed");
 
   if (pid == 0) {
+    if (options.AddressSpaceLimit != 0) {
+      const rlimit limit{options.AddressSpaceLimit, options.AddressSpaceLimit};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.Stdout == TStdoutKind::Terminal) {
       termios raw{};
       ::tcgetattr(STDOUT_FILENO, &raw);

@@ -2,6 +2,7 @@
 // Runs a program as a user would: standard output on a pseudo-terminal (raw mode, so the bytes
 // arrive unchanged) or on a pipe, standard input from a pipe, a file, the terminal or closed.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct TRunOptions {
   std::string InputPath; ///< with TStdinKind::File: open this path instead of a file of Input
   /// Extra or replaced environment variables of the child.
   std::map<std::string, std::string> Env;
+  /// The most address space the child may take, in bytes (as ulimit -v sets it); 0: no limit.
+  std::size_t AddressSpaceLimit = 0;
 };
 
 struct TRunResult {
