@@ -1,8 +1,9 @@
 #pragma once
 // The overlay of the items' colours on a text: a byte takes the colours of the item added last
 // among those with a match that covers it, or the default colours, and runs of bytes in equal
-// colours are handed on as they are complete. Matches are painted into a window of the bytes
-// not cut yet, so they may come in any order, and no byte of the text is looked at.
+// colours are handed on as they are complete. The matches not cut yet are kept as they are, so
+// that they may come in any order, and a cut goes from one end of a match to the next: its cost
+// follows the number of matches, not of bytes, and no byte of the text is looked at.
 
 #include <algorithm>
 #include <cstddef>
@@ -50,12 +51,7 @@ public:
 
   /// Lays a match of item over bytes [start, end); start is not before the end of the last Cut.
   void Paint(std::size_t start, std::size_t end, std::uint32_t item) {
-    if (end - WindowStart > Top.size())
-      Top.resize(end - WindowStart, 0);
-    const std::uint32_t mark = item + 1;
-    for (std::uint32_t* top = &Top[start - WindowStart]; top != Top.data() + (end - WindowStart);
-         ++top)
-      *top = std::max(*top, mark);
+    Paints.push_back({start, end, item + 1});
   }
   /// Hands on every run that ends before end, once every match that starts before end is
   /// painted; the run still open at end goes on.
@@ -70,14 +66,33 @@ public:
   std::size_t Unsent() const { return RunSent; }
 
 private:
+  /// A match laid over bytes [Start, End): 1 + its item, the later item the higher.
+  struct TPaint {
+    std::size_t Start;
+    std::size_t End;
+    std::uint32_t Mark;
+  };
+  /// Where a match begins (Mark) or ends (Mark with EndBit) before a cut.
+  struct TEdge {
+    std::size_t At;
+    std::uint32_t Mark;
+  };
+  static constexpr std::uint32_t EndBit = std::uint32_t{1} << 31;
+
   void SwitchTo(TColorCode code, std::size_t at, TRunSink& sink);
   void CloseRun(std::size_t end, TRunSink& sink);
+  /// The colours of the highest mark over a byte, or the defaults without any.
+  TColorCode CodeOfMark(std::uint32_t mark) const {
+    return mark == 0 ? DefaultCode : ItemCodes[mark - 1];
+  }
 
   TColorCode DefaultCode;
   const std::vector<TColorCode>& ItemCodes;
-  /// Per byte from WindowStart on, 1 + the index of the last item painted over it, or 0;
-  /// bytes past its end have 0.
-  std::vector<std::uint32_t> Top;
+  /// The matches that reach past the last Cut, their starts moved up to it.
+  std::vector<TPaint> Paints;
+  // Scratch of a cut, kept to spare allocations: the edges in order, the marks over a byte.
+  std::vector<TEdge> Edges;
+  std::vector<std::uint32_t> Over;
   std::size_t WindowStart = 0;
   std::size_t RunStart = 0;
   std::size_t RunSent = 0; ///< RunStart: nothing of the open run handed on yet

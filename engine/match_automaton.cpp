@@ -87,7 +87,7 @@ void TMatchAutomaton::Add(std::string_view text, std::uint32_t item) {
   Added.push_back({std::string(text), item});
 }
 
-void TMatchAutomaton::AssignByteClasses() {
+void TMatchAutomaton::AssignByteClasses(bool foldAsciiCase) {
   bool used[256] = {};
   for (const TAdded& added : Added)
     for (const char ch : added.Text)
@@ -95,14 +95,17 @@ void TMatchAutomaton::AssignByteClasses() {
   ClassCount = 1; // class 0: the bytes no text holds
   for (int byte = 0; byte < 256; ++byte)
     ByteClass[byte] = used[byte] ? static_cast<std::uint8_t>(ClassCount++) : 0;
+  if (foldAsciiCase)
+    for (int letter = 'a'; letter <= 'z'; ++letter)
+      ByteClass[letter] = ByteClass[letter - 'a' + 'A'];
 }
 
-void TMatchAutomaton::Build() {
-  AssignByteClasses();
+void TMatchAutomaton::Build(bool foldAsciiCase) {
+  AssignByteClasses(foldAsciiCase);
   std::vector<std::string_view> texts;
   for (const TAdded& added : Added)
     texts.push_back(added.Text);
-  Starts.Build(texts);
+  Starts.Build(texts, foldAsciiCase);
   RowSize = ClassCount + EndingFields;
 
   TTables tables;

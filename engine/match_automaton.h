@@ -32,8 +32,10 @@ public:
 
   /// Adds a text (not empty) to find for item; a text may be added for several items.
   void Add(std::string_view text, std::uint32_t item);
-  /// Builds the tables from the texts added; call once, after the last Add.
-  void Build();
+  /// Builds the tables from the texts added; call once, after the last Add. With
+  /// foldAsciiCase, a to z are read as A to Z: for texts that have no a to z of their own, the
+  /// scan over a text then finds what a scan over the text with a to z upper-cased finds.
+  void Build(bool foldAsciiCase = false);
 
   bool Empty() const { return LongestText == 0; }
   /// How a scan passes over the bytes where no text begins (for tests).
@@ -188,7 +190,7 @@ private:
     }
   }
 
-  void AssignByteClasses();
+  void AssignByteClasses(bool foldAsciiCase);
   void AddToTrie(TTables& tables);
   void LinkFailures(TTables& tables) const;
   void FindOpenDepths(TTables& tables) const;

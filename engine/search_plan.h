@@ -28,12 +28,17 @@ public:
   const std::vector<TColorCode>& ItemCodes() const { return ItemCodes_; }
   /// The length of the longest search text; 0 without any.
   std::size_t Longest() const { return Longest_; }
+  /// True when the case-insensitive items need an upper-cased copy of the text to be searched
+  /// in; false when there are none, or when they are all ASCII and upper-casing folds ASCII
+  /// alone: then their automaton reads the text as it stands, a to z as A to Z.
+  bool NeedsUpperCase() const { return NeedsUpperCase_; }
 
 private:
   bool CaseSensitive;
   std::vector<TColorCode> ItemCodes_;
   TMatchAutomaton Exact_, Folded_;
   std::size_t Longest_ = 0;
+  bool NeedsUpperCase_ = false;
 };
 
 } // namespace Orx::Console::ColorParser

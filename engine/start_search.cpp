@@ -26,18 +26,25 @@ TStartSearchKind KindToUse() {
   return best == TStartSearchKind::None ? TStartSearchKind::Pairs : best;
 }
 
+bool IsUpperAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z'; }
+/// The other case of an ASCII letter: the bit 0x20 apart.
+constexpr unsigned CaseBit = 0x20;
+
 /// The half bytes that a group of texts has at each of the first Offsets bytes, a bit per
-/// value; a text shorter than that allows any byte past its end.
+/// value; a text shorter than that allows any byte past its end. A letter in either case has
+/// the same low half, and high halves two apart.
 struct THalves {
   std::uint16_t Low[Offsets] = {};
   std::uint16_t High[Offsets] = {};
 
-  explicit THalves(std::string_view start) {
+  THalves(std::string_view start, bool foldAsciiCase) {
     for (std::size_t k = 0; k < Offsets; ++k) {
       const bool inText = k < start.size();
       const auto byte = inText ? static_cast<unsigned char>(start[k]) : 0;
       Low[k] = inText ? static_cast<std::uint16_t>(1u << (byte & 0x0F)) : AnyHalf;
       High[k] = inText ? static_cast<std::uint16_t>(1u << (byte >> 4)) : AnyHalf;
+      if (inText && foldAsciiCase && IsUpperAscii(byte))
+        High[k] = static_cast<std::uint16_t>(High[k] | 1u << ((byte | CaseBit) >> 4));
     }
   }
 
@@ -97,12 +104,12 @@ std::vector<std::string_view> DistinctStarts(const std::vector<std::string_view>
 /// Puts starts into at most Buckets groups: while there are more, the two groups joined that
 /// add the least to the share of positions passing. What each join would add is kept, and only
 /// the joined group's are worked out again.
-std::vector<THalves> Buckets(const std::vector<std::string_view>& starts) {
+std::vector<THalves> Buckets(const std::vector<std::string_view>& starts, bool foldAsciiCase) {
   const std::size_t count = starts.size();
   std::vector<THalves> groups;
   std::vector<double> passing;
   for (const std::string_view start : starts) {
-    groups.emplace_back(start);
+    groups.emplace_back(start, foldAsciiCase);
     passing.push_back(groups.back().Passing());
   }
   std::vector<double> added(count * count); // for a < b at a * count + b
@@ -164,8 +171,8 @@ bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
   return true;
 }
 
-void TStartSearch::Build(const std::vector<std::string_view>& texts) {
-  MarkFirstBytesAndPairs(texts);
+void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAsciiCase) {
+  MarkFirstBytesAndPairs(texts, foldAsciiCase);
   const TStartSearchKind kind = KindToUse();
   How = TStartSearchKind::None;
   if (texts.empty() || kind == TStartSearchKind::None)
@@ -175,7 +182,7 @@ void TStartSearch::Build(const std::vector<std::string_view>& texts) {
     if (starts.size() <= MostStartsForVectors) {
       How = kind;
       VectorNext = VectorNextOf(kind);
-      Tables = TablesOf(Buckets(starts));
+      Tables = TablesOf(Buckets(starts, foldAsciiCase));
       return;
     }
   }
@@ -183,18 +190,30 @@ void TStartSearch::Build(const std::vector<std::string_view>& texts) {
     How = TStartSearchKind::Pairs;
 }
 
-void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts) {
+void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts,
+                                          bool foldAsciiCase) {
   const auto mark = [this](unsigned pair) {
     StartPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
   };
+  // A byte, and with foldAsciiCase the other case of a letter too.
+  const auto cases = [foldAsciiCase](unsigned char byte, unsigned (&out)[2]) {
+    out[0] = byte;
+    out[1] = foldAsciiCase && IsUpperAscii(byte) ? byte | CaseBit : byte;
+  };
   for (const std::string_view text : texts) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    FirstBytes[first / 64] |= std::uint64_t{1} << (first % 64);
-    if (text.size() >= 2)
-      mark(first * 256u + static_cast<unsigned char>(text[1]));
-    else
-      for (unsigned second = 0; second < 256; ++second)
+    unsigned firsts[2], seconds[2];
+    cases(static_cast<unsigned char>(text[0]), firsts);
+    for (const unsigned first : firsts) {
+      FirstBytes[first / 64] |= std::uint64_t{1} << (first % 64);
+      if (text.size() < 2) {
+        for (unsigned second = 0; second < 256; ++second)
+          mark(first * 256u + second);
+        continue;
+      }
+      cases(static_cast<unsigned char>(text[1]), seconds);
+      for (const unsigned second : seconds)
         mark(first * 256u + second);
+    }
   }
 }
 

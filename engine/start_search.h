@@ -43,8 +43,9 @@ public:
   /// more, a text begins almost everywhere, and the look ends at once, mispredicted, every time.
   static constexpr std::size_t MostTextsToSearchFor = 64;
 
-  /// Prepares the search for texts (none empty).
-  void Build(const std::vector<std::string_view>& texts);
+  /// Prepares the search for texts (none empty). With foldAsciiCase a text's letters A to Z
+  /// begin it in either case.
+  void Build(const std::vector<std::string_view>& texts, bool foldAsciiCase = false);
 
   TStartSearchKind Kind() const { return How; }
   /// False: every position may begin a text; there is nothing to search.
@@ -75,7 +76,7 @@ private:
     return ((StartPairs[pair / 64] >> (pair % 64)) & 1) != 0;
   }
 
-  void MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts);
+  void MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts, bool foldAsciiCase);
   std::size_t NextByPairs(const unsigned char* bytes, std::size_t from, std::size_t count) const;
   std::size_t NextByVectors(const unsigned char* bytes, std::size_t from,
                             std::size_t count) const;

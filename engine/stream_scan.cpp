@@ -53,7 +53,7 @@ void TStreamScan::Whole(std::string_view text, TSegmentSink& sink) {
 }
 
 void TStreamScan::ScanAndSend(bool textEnded) {
-  const bool folds = !Plan.Folded().Empty();
+  const bool folds = Plan.NeedsUpperCase();
   while (Scanned < Fed) {
     const std::size_t end = std::min(Fed, Scanned + BlockSize);
     std::string_view block = Bytes(Scanned, end, BlockScratch);
@@ -106,7 +106,7 @@ void TStreamScan::KeepUnsent() {
 }
 
 void TStreamScan::ScanBlock(std::string_view block) {
-  if (!Plan.Folded().Empty()) {
+  if (Plan.NeedsUpperCase()) {
     Upper.assign(block);
     UpperCaseInPlace(Upper.data(), Upper.size());
   }
@@ -155,7 +155,7 @@ void TStreamScan::ScanText(std::string_view block, std::size_t begin, std::size_
   const TMatchAutomaton& exact = Plan.Exact();
   const TMatchAutomaton& folded = Plan.Folded();
   const unsigned char* bytes = BytesOf(block) + begin;
-  const unsigned char* upper = BytesOf(Upper) + begin;
+  const unsigned char* upper = Plan.NeedsUpperCase() ? BytesOf(Upper) + begin : bytes;
   const std::size_t count = end - begin;
   if (folded.Empty())
     ExactState = exact.Scan(ExactState, bytes, count, take);

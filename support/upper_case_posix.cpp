@@ -150,6 +150,10 @@ std::size_t UpperCaseAsciiBlocks(unsigned char*, std::size_t at, std::size_t) { 
 
 } // namespace
 
+// UTF-8: an upper-cased character keeps its length, so a character of two bytes or more never
+// becomes ASCII, and ASCII maps by itself.
+bool UpperCaseFoldsAsciiAlone() { return true; }
+
 std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   // A character is at most four bytes: only its lead in the last three can be cut off.

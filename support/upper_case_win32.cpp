@@ -9,6 +9,27 @@
 
 namespace Orx {
 
+bool UpperCaseFoldsAsciiAlone() {
+  // The code page decides (a Turkish one turns i into a letter above 0x80): every byte is tried
+  // once, where a byte is a character.
+  static const bool folds = [] {
+    CPINFO info{};
+    if (!::GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1)
+      return false;
+    for (int value = 0; value < 256; ++value) {
+      char byte = static_cast<char>(value);
+      ::CharUpperBuffA(&byte, 1);
+      const auto upper = static_cast<unsigned char>(byte);
+      const bool ascii = value < 0x80;
+      const int wanted = value >= 'a' && value <= 'z' ? value - 'a' + 'A' : value;
+      if (ascii ? upper != wanted : upper < 0x80)
+        return false;
+    }
+    return true;
+  }();
+  return folds;
+}
+
 std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
   // Only a double-byte code page has characters an end can cut, and only a lead byte tells one:
   // the bytes are walked from their start.

@@ -62,11 +62,12 @@ template <typename TBuilt, typename TBuild> TBuilt BuiltWith(TStartSearchKind ki
   return built;
 }
 
-TMatchAutomaton Automaton(TStartSearchKind kind, const std::vector<std::string>& texts) {
-  return BuiltWith<TMatchAutomaton>(kind, [&texts](TMatchAutomaton& automaton) {
+TMatchAutomaton Automaton(TStartSearchKind kind, const std::vector<std::string>& texts,
+                          bool foldAsciiCase = false) {
+  return BuiltWith<TMatchAutomaton>(kind, [&](TMatchAutomaton& automaton) {
     for (std::uint32_t item = 0; item < texts.size(); ++item)
       automaton.Add(texts[item], item);
-    automaton.Build();
+    automaton.Build(foldAsciiCase);
   });
 }
 
@@ -318,6 +319,51 @@ TEST(StartSearch, RandomTextsAndBytesScanAsTheAutomatonSteppedOverEveryByte) {
       ASSERT_EQ(Scanned(searchingExact, bytes, pieceSize), expected);
       ASSERT_EQ(ScannedTogether(searchingExact, bytes, searchingFolded, upper, pieceSize),
                 expectedTogether);
+    }
+  }
+}
+
+TEST(StartSearch, ReadingAToZAsAToZFindsInTheTextWhatTheUpperCasedTextGives) {
+  // Upper-cased ASCII texts, searched in the text as it stands rather than in its upper-cased
+  // copy: the same reports in the same order, and the same end state, with every kind of start
+  // search, alone and beside the case-sensitive automaton.
+  std::mt19937 random(17);
+  const std::string alphabet = "aAbBzZ@`[{ 0\xC3\xA4\x84";
+  const auto randomText = [&](std::size_t longest) {
+    std::string text;
+    for (std::size_t length = 1 + random() % longest; text.size() < length;)
+      text += "aAbBzZ@`[{ 0"[random() % 12];
+    return text;
+  };
+  const std::vector<TStartSearchKind> kinds = KindsHere();
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::string> exact, folded;
+    for (std::size_t count = 1 + random() % 70; folded.size() < count;)
+      folded.push_back(Upper(randomText(1 + random() % 6)));
+    for (std::size_t count = 1 + random() % 10; exact.size() < count;)
+      exact.push_back(randomText(1 + random() % 4));
+    std::string bytes;
+    for (std::size_t length = random() % 400; bytes.size() < length;)
+      bytes += random() % 4 == 0 ? folded[random() % folded.size()]
+                                 : std::string(1, alphabet[random() % alphabet.size()]);
+    const std::string upper = Upper(bytes);
+    const std::size_t pieceSize = 1 + random() % 100;
+    const TMatchAutomaton plainExact = Automaton(TStartSearchKind::None, exact);
+    const TMatchAutomaton plainFolded = Automaton(TStartSearchKind::None, folded);
+    const TScanned expected = Scanned(plainFolded, upper, pieceSize);
+    const auto expectedTogether =
+        ScannedTogether(plainExact, bytes, plainFolded, upper, pieceSize);
+    for (const TStartSearchKind kind : kinds) {
+      SCOPED_TRACE(NameOf(kind));
+      const TMatchAutomaton searchingExact = Automaton(kind, exact);
+      const TMatchAutomaton caseBlind = Automaton(kind, folded, true);
+      const TScanned found = Scanned(caseBlind, bytes, pieceSize);
+      ASSERT_EQ(found.Reports, expected.Reports);
+      ASSERT_EQ(caseBlind.Depth(found.End), plainFolded.Depth(expected.End));
+      const auto together = ScannedTogether(searchingExact, bytes, caseBlind, bytes, pieceSize);
+      ASSERT_EQ(together.first, expectedTogether.first);
+      ASSERT_EQ(together.second.Reports, expectedTogether.second.Reports);
     }
   }
 }

@@ -206,7 +206,7 @@ TEST(StreamedText, RandomTextsInRandomPiecesGiveTheBytesOfTheTextInOnePiece) {
     const std::vector<std::size_t> cuts = RandomCuts(random, text.size());
     const bool terminal = round % 2 == 1;
     ASSERT_EQ(InPieces(items, text, cuts, terminal), InOnePiece(items, text, terminal))
-        << "round " << round << ", text " << ::testing::PrintToString(text) << ", cut at "
+        << "round " << round << ", items " << items.size() << " first " << ::testing::PrintToString(items[0].Text) << (items.size() > 1 ? " second " + ::testing::PrintToString(items[1].Text) : std::string()) << ", text " << ::testing::PrintToString(text) << ", cut at "
         << ::testing::PrintToString(cuts);
   }
 }
