@@ -26,6 +26,11 @@ TStartSearchKind KindToUse() {
   return best == TStartSearchKind::None ? TStartSearchKind::Pairs : best;
 }
 
+bool IsCompareKind(TStartSearchKind kind) {
+  return kind == TStartSearchKind::Sse2Compare || kind == TStartSearchKind::Avx2Compare ||
+         kind == TStartSearchKind::NeonCompare;
+}
+
 bool IsUpperAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z'; }
 /// The other case of an ASCII letter: the bit 0x20 apart.
 constexpr unsigned CaseBit = 0x20;
@@ -161,9 +166,38 @@ TNibbleTables TablesOf(const std::vector<THalves>& buckets) {
 
 } // namespace
 
+TStartSearchKind CompareKindOf(TStartSearchKind kind) {
+  switch (kind) {
+  case TStartSearchKind::Ssse3:
+    return TStartSearchKind::Sse2Compare;
+  case TStartSearchKind::Avx2:
+    return TStartSearchKind::Avx2Compare;
+  case TStartSearchKind::Neon:
+    return TStartSearchKind::NeonCompare;
+  default:
+    return TStartSearchKind::None;
+  }
+}
+
+TStartSearchKind LookupKindOf(TStartSearchKind compareKind) {
+  switch (compareKind) {
+  case TStartSearchKind::Sse2Compare:
+    return TStartSearchKind::Ssse3;
+  case TStartSearchKind::Avx2Compare:
+    return TStartSearchKind::Avx2;
+  case TStartSearchKind::NeonCompare:
+    return TStartSearchKind::Neon;
+  default:
+    return TStartSearchKind::None;
+  }
+}
+
 bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
   const bool vector = kind && *kind != TStartSearchKind::None && *kind != TStartSearchKind::Pairs;
-  if (vector && VectorNextOf(*kind) == nullptr)
+  if (vector && IsCompareKind(*kind) &&
+      (CompareNextOf(*kind) == nullptr || VectorNextOf(LookupKindOf(*kind)) == nullptr))
+    return false;
+  if (vector && !IsCompareKind(*kind) && VectorNextOf(*kind) == nullptr)
     return false;
   if (kind)
     KindForTests.store(*kind, std::memory_order_relaxed);
@@ -173,10 +207,23 @@ bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
 
 void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAsciiCase) {
   MarkFirstBytesAndPairs(texts, foldAsciiCase);
-  const TStartSearchKind kind = KindToUse();
+  TStartSearchKind kind = KindToUse();
   How = TStartSearchKind::None;
   if (texts.empty() || kind == TStartSearchKind::None)
     return;
+  // The compares where there are few starts: those of the lookups' instruction sets, unless a
+  // test asks for the lookups themselves.
+  const bool chosen = KindChosenForTests.load(std::memory_order_relaxed);
+  const TStartSearchKind compare = IsCompareKind(kind) ? kind : chosen ? TStartSearchKind::None
+                                                                       : CompareKindOf(kind);
+  if (IsCompareKind(kind))
+    kind = LookupKindOf(kind);
+  if (compare != TStartSearchKind::None && CompareNextOf(compare) != nullptr &&
+      CompareStarts(texts, foldAsciiCase)) {
+    How = compare;
+    CompareNext = CompareNextOf(compare);
+    return;
+  }
   if (kind != TStartSearchKind::Pairs) {
     const std::vector<std::string_view> starts = DistinctStarts(texts);
     if (starts.size() <= MostStartsForVectors) {
@@ -217,10 +264,61 @@ void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& t
   }
 }
 
+bool TStartSearch::CompareStarts(const std::vector<std::string_view>& texts,
+                                 bool foldAsciiCase) {
+  // The first bytes of each text, each start once; past the end of a shorter one, any byte.
+  Compared = {};
+  for (const std::string_view text : texts) {
+    std::uint8_t bytes[Offsets], anyCase[Offsets];
+    for (std::size_t k = 0; k < Offsets; ++k) {
+      const auto byte = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+      anyCase[k] = k >= text.size()                       ? 0xFF
+                   : foldAsciiCase && IsUpperAscii(byte) ? static_cast<std::uint8_t>(CaseBit)
+                                                          : 0;
+      bytes[k] = static_cast<std::uint8_t>(byte | anyCase[k]);
+    }
+    bool known = false;
+    for (std::size_t at = 0; at < Compared.Count && !known; ++at) {
+      known = true;
+      for (std::size_t k = 0; k < Offsets; ++k)
+        known = known && Compared.Byte[k][at] == bytes[k] && Compared.AnyCase[k][at] == anyCase[k];
+    }
+    if (known)
+      continue;
+    if (Compared.Count == TComparedStarts::Most)
+      return false;
+    for (std::size_t k = 0; k < Offsets; ++k) {
+      Compared.Byte[k][Compared.Count] = bytes[k];
+      Compared.AnyCase[k][Compared.Count] = anyCase[k];
+    }
+    ++Compared.Count;
+  }
+  return true;
+}
+
 std::size_t TStartSearch::Next(const unsigned char* bytes, std::size_t from,
                                std::size_t count) const {
-  return How == TStartSearchKind::Pairs ? NextByPairs(bytes, from, count)
-                                        : NextByVectors(bytes, from, count);
+  if (How == TStartSearchKind::Pairs)
+    return NextByPairs(bytes, from, count);
+  return IsCompareKind(How) ? NextByCompares(bytes, from, count)
+                            : NextByVectors(bytes, from, count);
+}
+
+std::size_t TStartSearch::NextByCompares(const unsigned char* bytes, std::size_t from,
+                                         std::size_t count) const {
+  // Whole windows by vectors; the last positions, whose windows the end cuts, by their first
+  // byte alone.
+  constexpr std::size_t cut = Offsets - 1;
+  std::size_t at = from;
+  if (count > cut && at < count - cut) {
+    at = CompareNext(Compared, bytes, at, count - cut);
+    if (at < count - cut)
+      return at;
+  }
+  for (; at < count; ++at)
+    if (FirstByteBegins(bytes[at]))
+      return at;
+  return count;
 }
 
 std::size_t TStartSearch::NextByPairs(const unsigned char* bytes, std::size_t from,

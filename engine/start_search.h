@@ -19,8 +19,18 @@
 namespace Orx::Console::ColorParser {
 
 /// How a start search tests positions: not at all (every byte is stepped), by the table of
-/// pairs, or by vectors of the given instruction set.
-enum class TStartSearchKind : std::uint8_t { None, Pairs, Ssse3, Avx2, Neon };
+/// pairs, by vector lookups of nibble tables in the given instruction set, or, for a few texts,
+/// by vector compares of the first two bytes of every position with theirs.
+enum class TStartSearchKind : std::uint8_t {
+  None,
+  Pairs,
+  Ssse3,
+  Avx2,
+  Neon,
+  Sse2Compare,
+  Avx2Compare,
+  NeonCompare,
+};
 
 /// The first bytes of the texts as nibble tables: every text (or a group of texts with similar
 /// starts) has a bit, its bucket; per byte of a position (the first Offsets bytes), per half
@@ -33,6 +43,17 @@ struct TNibbleTables {
   alignas(16) std::uint8_t High[Offsets][16] = {};
 };
 
+/// The first three bytes of a few texts, for a test that compares every position with each. A
+/// byte passes when it equals Byte once AnyCase is set in it: AnyCase is the case bit for a
+/// letter in either case, all bits past the end of a shorter text, else 0.
+struct TComparedStarts {
+  static constexpr std::size_t Offsets = 3;
+  static constexpr std::size_t Most = 4;
+  std::size_t Count = 0;
+  std::uint8_t Byte[Offsets][Most] = {};
+  std::uint8_t AnyCase[Offsets][Most] = {};
+};
+
 class TStartSearch {
 public:
   /// Distinct starts (the first Offsets bytes of a text) for which the vector test is used at
@@ -42,6 +63,9 @@ public:
   /// Texts for which the table of pairs is used at most, where there is no vector test; with
   /// more, a text begins almost everywhere, and the look ends at once, mispredicted, every time.
   static constexpr std::size_t MostTextsToSearchFor = 64;
+  /// Distinct starts (the first Offsets bytes) that the vector compares serve at most: a compare
+  /// for each costs less than the lookups of the nibble tables up to about this many.
+  static constexpr std::size_t MostStartsToCompare = TComparedStarts::Most;
 
   /// Prepares the search for texts (none empty). With foldAsciiCase a text's letters A to Z
   /// begin it in either case.
@@ -56,8 +80,9 @@ public:
   std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t count) const;
 
   /// For tests: the kind that searches built from now on use where their texts allow a search
-  /// (None: no search; Pairs: no vectors; nullopt: the best again). Returns false, and changes
-  /// nothing, for a vector kind that this build or this processor does not have.
+  /// (None: no search; Pairs: no vectors; a compare kind falls back to its instruction set's
+  /// lookups for more starts than it compares; nullopt: the best again). Returns false, and
+  /// changes nothing, for a vector kind that this build or this processor does not have.
   static bool UseKindForTests(std::optional<TStartSearchKind> kind);
 
   /// The function that tests whole windows by vectors: the first position p in [from, end)
@@ -65,6 +90,10 @@ public:
   /// end + Offsets - 1.
   using TVectorNext = std::size_t (*)(const TNibbleTables& tables, const unsigned char* bytes,
                                       std::size_t from, std::size_t end);
+  /// The same for the compares: the first position p in [from, end) whose bytes from p on pass
+  /// the compares with one start, or end; reads bytes only below end + Offsets - 1.
+  using TCompareNext = std::size_t (*)(const TComparedStarts& starts, const unsigned char* bytes,
+                                       std::size_t from, std::size_t end);
 
 private:
   bool FirstByteBegins(unsigned char byte) const {
@@ -80,10 +109,16 @@ private:
   std::size_t NextByPairs(const unsigned char* bytes, std::size_t from, std::size_t count) const;
   std::size_t NextByVectors(const unsigned char* bytes, std::size_t from,
                             std::size_t count) const;
+  std::size_t NextByCompares(const unsigned char* bytes, std::size_t from,
+                             std::size_t count) const;
+  /// The compares for texts, when they have few enough distinct starts.
+  bool CompareStarts(const std::vector<std::string_view>& texts, bool foldAsciiCase);
 
   TStartSearchKind How = TStartSearchKind::None;
   TVectorNext VectorNext = nullptr;
   TNibbleTables Tables;
+  TCompareNext CompareNext = nullptr;
+  TComparedStarts Compared;
   /// A bit per byte that begins a text.
   std::uint64_t FirstBytes[256 / 64] = {};
   /// A bit per pair of bytes that begins a text, or whose first byte is one.

@@ -57,6 +57,43 @@ std::size_t NextNeon(const TNibbleTables& nibbleTables, const unsigned char* byt
   return found != 0 ? at + FirstOf(found) : end;
 }
 
+/// Compares of each position's first bytes, the case bit set where either case does, with
+/// those of every start: four bits per position as above.
+std::size_t NextNeonCompare(const TComparedStarts& starts, const unsigned char* bytes,
+                            std::size_t from, std::size_t end) {
+  constexpr std::size_t offsets = TComparedStarts::Offsets;
+  uint8x16_t want[offsets][TComparedStarts::Most], anyCase[offsets][TComparedStarts::Most];
+  for (std::size_t k = 0; k < offsets; ++k)
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      want[k][i] = vdupq_n_u8(starts.Byte[k][i]);
+      anyCase[k][i] = vdupq_n_u8(starts.AnyCase[k][i]);
+    }
+  const auto candidates = [&](const unsigned char* at) {
+    uint8x16_t loaded[offsets];
+    for (std::size_t k = 0; k < offsets; ++k)
+      loaded[k] = vld1q_u8(at + k);
+    uint8x16_t passing = vdupq_n_u8(0);
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      uint8x16_t all = vdupq_n_u8(0xFF);
+      for (std::size_t k = 0; k < offsets; ++k)
+        all = vandq_u8(all, vceqq_u8(vorrq_u8(loaded[k], anyCase[k][i]), want[k][i]));
+      passing = vorrq_u8(passing, all);
+    }
+    const uint8x8_t narrowed = vshrn_n_u16(vreinterpretq_u16_u8(passing), 4);
+    return vget_lane_u64(vreinterpret_u64_u8(narrowed), 0);
+  };
+  std::size_t at = from;
+  for (; end - at >= Width; at += Width)
+    if (const std::uint64_t found = candidates(bytes + at); found != 0)
+      return at + FirstOf(found);
+  if (at == end)
+    return end;
+  unsigned char last[Width + offsets - 1] = {};
+  std::memcpy(last, bytes + at, end - at + offsets - 1);
+  const std::uint64_t found = candidates(last) & ((std::uint64_t{1} << (4 * (end - at))) - 1);
+  return found != 0 ? at + FirstOf(found) : end;
+}
+
 } // namespace
 
 TStartSearchKind BestVectorKind() {
@@ -65,6 +102,10 @@ TStartSearchKind BestVectorKind() {
 
 TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind) {
   return kind == TStartSearchKind::Neon ? NextNeon : nullptr;
+}
+
+TStartSearch::TCompareNext CompareNextOf(TStartSearchKind kind) {
+  return kind == TStartSearchKind::NeonCompare ? NextNeonCompare : nullptr;
 }
 
 } // namespace Orx::Console::ColorParser

@@ -13,4 +13,8 @@ TStartSearch::TVectorNext VectorNextOf(TStartSearchKind) {
   return nullptr;
 }
 
+TStartSearch::TCompareNext CompareNextOf(TStartSearchKind) {
+  return nullptr;
+}
+
 } // namespace Orx::Console::ColorParser

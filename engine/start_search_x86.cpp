@@ -1,6 +1,7 @@
 // The start search's vector test on x86-64: one lookup of the nibble tables per half byte and
-// byte of a position with pshufb, 16 positions at a time with SSSE3, 32 with AVX2. The program
-// is built for the baseline x86-64 (SSE2), so these functions are compiled for their own
+// byte of a position with pshufb, 16 positions at a time with SSSE3, 32 with AVX2; for a few
+// texts, compares of each position's first two bytes with theirs, with SSE2 or AVX2. The
+// program is built for the baseline x86-64 (SSE2), so the others are compiled for their own
 // instruction set (the target attribute) and chosen at run time, once per process, only where
 // the processor has it.
 
@@ -117,13 +118,89 @@ __attribute__((target("avx2"))) std::size_t NextAvx2(const TNibbleTables& nibble
   return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
 }
 
+// --- Compares: a bit per position whose first bytes, the case bit set where either case does,
+// equal those of one start.
+
+std::size_t NextSse2Compare(const TComparedStarts& starts, const unsigned char* bytes,
+                            std::size_t from, std::size_t end) {
+  constexpr std::size_t width = 16, offsets = TComparedStarts::Offsets;
+  __m128i want[offsets][TComparedStarts::Most], anyCase[offsets][TComparedStarts::Most];
+  for (std::size_t k = 0; k < offsets; ++k)
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      want[k][i] = _mm_set1_epi8(static_cast<char>(starts.Byte[k][i]));
+      anyCase[k][i] = _mm_set1_epi8(static_cast<char>(starts.AnyCase[k][i]));
+    }
+  const auto candidates = [&](const unsigned char* at) {
+    __m128i loaded[offsets];
+    for (std::size_t k = 0; k < offsets; ++k)
+      loaded[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+    __m128i passing = _mm_setzero_si128();
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      __m128i all = _mm_set1_epi8(-1);
+      for (std::size_t k = 0; k < offsets; ++k)
+        all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(loaded[k], anyCase[k][i]), want[k][i]));
+      passing = _mm_or_si128(passing, all);
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(passing));
+  };
+  std::size_t at = from;
+  for (; end - at >= width; at += width)
+    if (const unsigned found = candidates(bytes + at); found != 0)
+      return at + static_cast<std::size_t>(__builtin_ctz(found));
+  if (at == end)
+    return end;
+  unsigned char last[width + offsets - 1] = {};
+  std::memcpy(last, bytes + at, end - at + offsets - 1);
+  const unsigned found = candidates(last) & ((1u << (end - at)) - 1);
+  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
+}
+
+__attribute__((target("avx2"))) std::size_t NextAvx2Compare(const TComparedStarts& starts,
+                                                            const unsigned char* bytes,
+                                                            std::size_t from, std::size_t end) {
+  constexpr std::size_t width = 32, offsets = TComparedStarts::Offsets;
+  __m256i want[offsets][TComparedStarts::Most], anyCase[offsets][TComparedStarts::Most];
+  for (std::size_t k = 0; k < offsets; ++k)
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      want[k][i] = _mm256_set1_epi8(static_cast<char>(starts.Byte[k][i]));
+      anyCase[k][i] = _mm256_set1_epi8(static_cast<char>(starts.AnyCase[k][i]));
+    }
+  const auto candidates = [&](const unsigned char* at) __attribute__((target("avx2"))) {
+    __m256i loaded[offsets];
+    for (std::size_t k = 0; k < offsets; ++k)
+      loaded[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
+    __m256i passing = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < starts.Count; ++i) {
+      __m256i all = _mm256_set1_epi8(-1);
+      for (std::size_t k = 0; k < offsets; ++k)
+        all = _mm256_and_si256(
+            all, _mm256_cmpeq_epi8(_mm256_or_si256(loaded[k], anyCase[k][i]), want[k][i]));
+      passing = _mm256_or_si256(passing, all);
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(passing));
+  };
+  std::size_t at = from;
+  for (; end - at >= width; at += width)
+    if (const std::uint32_t found = candidates(bytes + at); found != 0)
+      return at + static_cast<std::size_t>(__builtin_ctz(found));
+  if (at == end)
+    return end;
+  unsigned char last[width + offsets - 1] = {};
+  std::memcpy(last, bytes + at, end - at + offsets - 1);
+  const std::uint32_t found = candidates(last) & ((std::uint32_t{1} << (end - at)) - 1);
+  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
+}
+
 bool Has(TStartSearchKind kind) {
   __builtin_cpu_init();
   switch (kind) {
   case TStartSearchKind::Ssse3:
     return __builtin_cpu_supports("ssse3");
   case TStartSearchKind::Avx2:
+  case TStartSearchKind::Avx2Compare:
     return __builtin_cpu_supports("avx2");
+  case TStartSearchKind::Sse2Compare:
+    return true; // part of every x86-64 processor
   default:
     return false;
   }
@@ -139,9 +216,16 @@ TStartSearchKind BestVectorKind() {
 }
 
 TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind) {
-  if (!Has(kind))
+  if ((kind != TStartSearchKind::Avx2 && kind != TStartSearchKind::Ssse3) || !Has(kind))
     return nullptr;
   return kind == TStartSearchKind::Avx2 ? NextAvx2 : NextSsse3;
+}
+
+TStartSearch::TCompareNext CompareNextOf(TStartSearchKind kind) {
+  if ((kind != TStartSearchKind::Avx2Compare && kind != TStartSearchKind::Sse2Compare) ||
+      !Has(kind))
+    return nullptr;
+  return kind == TStartSearchKind::Avx2Compare ? NextAvx2Compare : NextSse2Compare;
 }
 
 } // namespace Orx::Console::ColorParser

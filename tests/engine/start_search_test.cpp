@@ -26,6 +26,9 @@ using TState = TMatchAutomaton::TState;
 
 constexpr TStartSearchKind VectorKinds[] = {TStartSearchKind::Ssse3, TStartSearchKind::Avx2,
                                             TStartSearchKind::Neon};
+constexpr TStartSearchKind CompareKinds[] = {TStartSearchKind::Sse2Compare,
+                                             TStartSearchKind::Avx2Compare,
+                                             TStartSearchKind::NeonCompare};
 
 std::string NameOf(TStartSearchKind kind) {
   switch (kind) {
@@ -39,17 +42,41 @@ std::string NameOf(TStartSearchKind kind) {
     return "AVX2";
   case TStartSearchKind::Neon:
     return "NEON";
+  case TStartSearchKind::Sse2Compare:
+    return "SSE2 compares";
+  case TStartSearchKind::Avx2Compare:
+    return "AVX2 compares";
+  case TStartSearchKind::NeonCompare:
+    return "NEON compares";
   }
   return "?";
 }
 
-/// The table of pairs and every vector kind here.
+/// The table of pairs and every kind of lookups here, the widest last.
 std::vector<TStartSearchKind> KindsHere() {
   std::vector<TStartSearchKind> kinds{TStartSearchKind::Pairs};
   for (const TStartSearchKind kind : VectorKinds)
     if (TStartSearch::UseKindForTests(kind))
       kinds.push_back(kind);
   TStartSearch::UseKindForTests(std::nullopt);
+  return kinds;
+}
+
+/// Every kind of compares here.
+std::vector<TStartSearchKind> CompareKindsHere() {
+  std::vector<TStartSearchKind> kinds;
+  for (const TStartSearchKind kind : CompareKinds)
+    if (TStartSearch::UseKindForTests(kind))
+      kinds.push_back(kind);
+  TStartSearch::UseKindForTests(std::nullopt);
+  return kinds;
+}
+
+/// Every kind that scans: the table of pairs, the lookups and the compares.
+std::vector<TStartSearchKind> ScanningKindsHere() {
+  std::vector<TStartSearchKind> kinds = KindsHere();
+  for (const TStartSearchKind kind : CompareKindsHere())
+    kinds.push_back(kind);
   return kinds;
 }
 
@@ -149,7 +176,7 @@ std::pair<TScanned, TScanned> ScannedTogether(const TMatchAutomaton& a, std::str
 /// pieces of several sizes (cut inside texts, inside and across vectors).
 void ExpectEveryKindScansAsPlain(const std::vector<std::string>& texts, std::string_view bytes) {
   const TMatchAutomaton plain = Automaton(TStartSearchKind::None, texts);
-  for (const TStartSearchKind kind : KindsHere()) {
+  for (const TStartSearchKind kind : ScanningKindsHere()) {
     SCOPED_TRACE(NameOf(kind));
     const TMatchAutomaton searching = Automaton(kind, texts);
     for (const std::size_t pieceSize : {bytes.size() + 1, std::size_t{1}, std::size_t{2},
@@ -294,14 +321,16 @@ TEST(StartSearch, RandomTextsAndBytesScanAsTheAutomatonSteppedOverEveryByte) {
       text += alphabet[random() % alphabet.size()];
     return text;
   };
-  const std::vector<TStartSearchKind> kinds = KindsHere();
+  const std::vector<TStartSearchKind> kinds = ScanningKindsHere();
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // From one text to more than the table of pairs takes, on either side.
     std::vector<std::string> exact, folded;
-    for (std::size_t count = 1 + random() % 70; exact.size() < count;)
+    // Now and then as few as the compares take.
+    const std::size_t most = round % 3 == 0 ? TStartSearch::MostStartsToCompare : 70;
+    for (std::size_t count = 1 + random() % most; exact.size() < count;)
       exact.push_back(randomText(1 + random() % 6));
-    for (std::size_t count = 1 + random() % 70; folded.size() < count;)
+    for (std::size_t count = 1 + random() % most; folded.size() < count;)
       folded.push_back(Upper(randomText(1 + random() % 6)));
     const std::string bytes = BytesAmong(exact, random() % 400, random, alphabet);
     const std::string upper = Upper(bytes);
@@ -335,11 +364,11 @@ TEST(StartSearch, ReadingAToZAsAToZFindsInTheTextWhatTheUpperCasedTextGives) {
       text += "aAbBzZ@`[{ 0"[random() % 12];
     return text;
   };
-  const std::vector<TStartSearchKind> kinds = KindsHere();
+  const std::vector<TStartSearchKind> kinds = ScanningKindsHere();
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<std::string> exact, folded;
-    for (std::size_t count = 1 + random() % 70; folded.size() < count;)
+    for (std::size_t count = 1 + random() % (round % 3 == 0 ? 4 : 70); folded.size() < count;)
       folded.push_back(Upper(randomText(1 + random() % 6)));
     for (std::size_t count = 1 + random() % 10; exact.size() < count;)
       exact.push_back(randomText(1 + random() % 4));
@@ -365,6 +394,37 @@ TEST(StartSearch, ReadingAToZAsAToZFindsInTheTextWhatTheUpperCasedTextGives) {
       ASSERT_EQ(together.first, expectedTogether.first);
       ASSERT_EQ(together.second.Reports, expectedTogether.second.Reports);
     }
+  }
+}
+
+TEST(StartSearch, AFewStartsAreComparedAndMoreLookedUp) {
+  const std::vector<TStartSearchKind> compares = CompareKindsHere();
+  if (compares.empty())
+    GTEST_SKIP() << "no vector compares here";
+  const TStartSearchKind lookups = KindsHere().back();
+  const TStartSearchKind compare = compares.back();
+  struct TCase {
+    std::vector<std::string> Texts;
+    bool Compared;
+  };
+  const std::vector<TCase> cases = {
+      {{"ERROR"}, true},
+      {{"ab", "cd", "ef", "gh"}, true},
+      {{"ab", "cd", "ef", "gh", "ij"}, false},
+      // Texts that share their first three bytes count once, a shorter text once too.
+      {{"abcd", "abce", "abcf", "x", "y", "zz"}, true},
+      {{"abc", "abd", "x", "y", "zz"}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Texts));
+    TMatchAutomaton best;
+    for (std::uint32_t item = 0; item < c.Texts.size(); ++item)
+      best.Add(c.Texts[item], item);
+    best.Build();
+    // The compares of the widest vectors here, or their lookups for more starts.
+    EXPECT_EQ(NameOf(best.StartSearchKind()), NameOf(c.Compared ? compare : lookups));
+    std::mt19937 random(static_cast<std::uint32_t>(c.Texts.size()));
+    ExpectEveryKindScansAsPlain(c.Texts, BytesAmong(c.Texts, 2000, random, "abcxyzAB "));
   }
 }
 
