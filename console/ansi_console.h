@@ -21,6 +21,7 @@ public:
   void BindOutput(TOutStream&) override {}
   /// Records the colours wanted; nothing is written until text follows or the console flushes.
   bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) override;
+  bool KeepsOnlyTheLastColors() override { return true; }
   void Write(std::string_view text) override { Writer.Text(text); }
   void Flush() override { Writer.Flush(); }
   void EndText() override { Writer.EndText(); }

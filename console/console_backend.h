@@ -36,6 +36,10 @@ public:
   virtual bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) = 0;
   /// Sets the colours of the text that follows: at once, or with the next text or flush.
   virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
+  /// True when only the colours set last before text follows count (a terminal, where a change
+  /// goes out lazily with the text): several changes in a row may then be handed over as one.
+  /// False where every change is made at once and counts (the Windows console).
+  virtual bool KeepsOnlyTheLastColors() { return false; }
   /// Writes text to the console in the colours set last. Only while standard output is a
   /// console.
   virtual void Write(std::string_view text) = 0;

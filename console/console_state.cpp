@@ -90,6 +90,33 @@ void ResetColors() {
   State.CurrentTextAttr = State.DefaultTextAttr;
 }
 
+void SetSegmentColors(TColor fgColor, TColor bgColor) {
+  if (!State.IsConsoleOutput)
+    return;
+  if (Backend == nullptr || !Backend->KeepsOnlyTheLastColors()) {
+    ResetColors();
+    if (fgColor != NoColor)
+      SetFgColor(fgColor);
+    if (bgColor != NoColor)
+      SetBgColor(bgColor);
+    return;
+  }
+  // What the three calls leave, in one: the start-up word, then each side set, the flags above
+  // the colours dropped as SetFgColor and SetBgColor drop them.
+  std::uint16_t attr = State.DefaultTextAttr;
+  SidesSet = {};
+  if (fgColor != NoColor) {
+    attr = static_cast<std::uint16_t>((fgColor & 0x0F) | (attr & 0xF0));
+    SidesSet.Fg = true;
+  }
+  if (bgColor != NoColor) {
+    attr = static_cast<std::uint16_t>(((bgColor << 4) & 0xF0) | (attr & 0x0F));
+    SidesSet.Bg = true;
+  }
+  State.CurrentTextAttr = attr;
+  HandToConsole(attr, SidesSet);
+}
+
 bool InterpretsControlSequences() {
   return State.IsConsoleOutput && Backend != nullptr && Backend->InterpretsControlSequences();
 }

@@ -42,6 +42,10 @@ void SetFgColor(TColor color);
 void SetBgColor(TColor color);
 /// Returns the console to the colours it had at start-up.
 void ResetColors();
+/// ResetColors, then SetFgColor with fgColor and SetBgColor with bgColor where they are not
+/// NoColor: the colours of a segment of highlighted text. Where only the last colours count,
+/// handed to the console in one call.
+void SetSegmentColors(TColor fgColor, TColor bgColor);
 /// True when standard output is a console that acts on the control sequences in the text (a
 /// terminal): they are not text there.
 bool InterpretsControlSequences();

@@ -330,7 +330,12 @@ void WriteUnderline(TParameterWriter& writer, TUnderline style) {
 
 } // namespace
 
-bool TPen::IsDefault() const { return *this == TPen{}; }
+bool TPen::IsDefault() const {
+  constexpr auto none = TPenColor::TKind::Default;
+  return Fg.Kind == none && Bg.Kind == none && UnderlineColor.Kind == none && Flags == 0 &&
+         Underline == TUnderline::None && Font == 0 && Ideogram == 0 && UnknownSize == 0 &&
+         !UnderlineColorColon;
+}
 
 bool operator==(const TPen& a, const TPen& b) {
   return a.Fg == b.Fg && a.Bg == b.Bg && a.UnderlineColor == b.UnderlineColor &&

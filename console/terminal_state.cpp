@@ -50,6 +50,7 @@ std::size_t TTerminalState::FeedSequence(std::string_view bytes) {
 
 void TTerminalState::CopyFrom(const TTerminalState& other, bool withSequence) {
   Pen_ = other.Pen_;
+  PenDefault = other.PenDefault;
   Saved[0] = other.Saved[0];
   Saved[1] = other.Saved[1];
   SavedSet[0] = other.SavedSet[0];
@@ -69,6 +70,11 @@ void TTerminalState::CloseSequence() {
 }
 
 void TTerminalState::Act(const TSequence& sequence) {
+  ActOnPen(sequence);
+  PenDefault = Pen_.IsDefault();
+}
+
+void TTerminalState::ActOnPen(const TSequence& sequence) {
   if (sequence.Kind == TSequence::TKind::Csi) {
     ActOnCsi(sequence);
   } else if (sequence.Kind == TSequence::TKind::Escape && sequence.IntermediateCount == 0) {

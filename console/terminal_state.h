@@ -21,6 +21,8 @@ public:
   std::size_t FeedSequence(std::string_view bytes);
 
   const TPen& Pen() const { return Pen_; }
+  /// Pen().IsDefault(), kept as the pen changes: most text never leaves the defaults.
+  bool PenIsDefault() const { return PenDefault; }
   /// True between the ESC of a sequence and its last byte.
   bool Inside() const { return Scanner.Inside(); }
   /// What it takes to end the sequence in progress.
@@ -31,9 +33,15 @@ public:
   /// The terminal has been given the bytes that CloseNeeded named.
   void CloseSequence();
   /// The terminal has been given SGR 0.
-  void ResetPen() { Pen_ = TPen{}; }
+  void ResetPen() {
+    Pen_ = TPen{};
+    PenDefault = true;
+  }
   /// The pen as something else than this state's bytes has set it.
-  void SetPen(const TPen& pen) { Pen_ = pen; }
+  void SetPen(const TPen& pen) {
+    Pen_ = pen;
+    PenDefault = pen.IsDefault();
+  }
 
   /// Becomes other as it stands, or as it stood before the sequence it is inside when
   /// withSequence is false. Copies the sequence's bytes only when they are wanted.
@@ -41,6 +49,7 @@ public:
 
 private:
   void Act(const TSequence& sequence);
+  void ActOnPen(const TSequence& sequence);
   void ActOnCsi(const TSequence& sequence);
   void SetPrivateModes(std::string_view parameters, bool set);
   void SaveCursor();
@@ -51,6 +60,7 @@ private:
   TControlSequenceScanner Scanner;
   TSequenceBytes Open;
   TPen Pen_;
+  bool PenDefault = true;
   /// The cursor saved by DECSC and its kin: each screen keeps its own.
   TPen Saved[2];
   bool SavedSet[2] = {false, false};

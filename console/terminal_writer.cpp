@@ -26,6 +26,16 @@ std::string_view CloseBytes(TSequenceClose close) {
   return {};
 }
 
+/// Up to this many bytes a loop looks for an ESC faster than a call does.
+constexpr std::size_t ShortText = 64;
+
+bool HasEsc(std::string_view bytes) {
+  for (const char ch : bytes)
+    if (ch == '\x1b')
+      return true;
+  return false;
+}
+
 /// Appends bytes at out[size], which has room for them.
 void Put(char* out, std::size_t& size, std::string_view bytes) {
   if (bytes.empty())
@@ -41,6 +51,13 @@ TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize
       Buffer(new char[Capacity]) {}
 
 void TTerminalWriter::Text(std::string_view bytes) {
+  // Most of it: a short piece of plain text in the colours in force, which the buffer takes.
+  if (!Text_.Inside() && Wanted == InForce && bytes.size() <= Capacity - Used &&
+      bytes.size() <= ShortText && !HasEsc(bytes)) {
+    std::memcpy(Buffer.get() + Used, bytes.data(), bytes.size());
+    Used += bytes.size();
+    return;
+  }
   while (!bytes.empty()) {
     if (!Text_.Inside()) {
       if (!(Wanted == InForce))
@@ -95,8 +112,7 @@ void TTerminalWriter::AppendWhole(std::string_view bytes) {
 }
 
 std::size_t TTerminalWriter::FormatColorSequence(char* out) const {
-  const TPen& text = Text_.Pen();
-  if (text.IsDefault()) {
+  if (Text_.PenIsDefault()) {
     // The text in the terminal's defaults, as most text is: the sequences of the sixteen
     // colours alone, which a reset ends.
     char sequence[MaxSgrLength];
@@ -106,6 +122,7 @@ std::size_t TTerminalWriter::FormatColorSequence(char* out) const {
   }
   // Only the colours differ between the two pens; naming the sides that change is mostly
   // shortest, a reset and the whole pen sometimes.
+  const TPen& text = Text_.Pen();
   const TPen from = WithColors(text, InForce);
   const TPen to = WithColors(text, Wanted);
   char change[MaxPenParameters];
@@ -124,14 +141,13 @@ std::size_t TTerminalWriter::FormatColorSequence(char* out) const {
 }
 
 void TTerminalWriter::WritePendingColors() {
-  char sequence[MaxOwnSequence];
-  const std::size_t length = FormatColorSequence(sequence);
-  if (length > 0) {
-    EverColored = true;
-    // The buffer may go out before the sequence goes in: it ends in the colours in force
-    // before, so they are in force until the sequence is in.
-    AppendWhole({sequence, length});
-  }
+  // The buffer may go out before the sequence goes in: it ends in the colours in force before,
+  // so they are in force until the sequence is in. Formatted straight into the buffer.
+  if (Capacity - Used < MaxOwnSequence)
+    DeliverBuffer(true);
+  const std::size_t length = FormatColorSequence(Buffer.get() + Used);
+  Used += length;
+  EverColored = EverColored || length > 0;
   InForce = Wanted;
 }
 

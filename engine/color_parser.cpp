@@ -13,11 +13,7 @@ namespace {
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
 void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
-  ResetColors();
-  if (fgColor != NoColor)
-    SetFgColor(fgColor);
-  if (bgColor != NoColor)
-    SetBgColor(bgColor);
+  SetSegmentColors(fgColor, bgColor);
   Console::Write(text);
 }
 

@@ -123,6 +123,49 @@ TEST_F(TConsoleTest, StdInIsRedirectedWhenItIsNoCharacterDevice) {
   EXPECT_FALSE(IsStdInRedirected());
 }
 
+// A segment's colours are a reset and up to two sides; where only the last colours count they
+// go over in one call, which must leave what the three calls leave.
+TEST_F(TConsoleTest, SegmentColoursInOneCallEndWhereThreeCallsEnd) {
+  struct TCase {
+    std::uint16_t Startup;
+    TColor Fg;
+    TColor Bg;
+  };
+  const TCase cases[] = {{0x07, 12, NoColor}, {0x07, NoColor, 1},   {0x07, 12, 1},
+                         {0x8F7, 12, NoColor}, {0x8F7, NoColor, 2}, {0x8F7, 0x1A, 0xF3},
+                         {0x1E, NoColor, NoColor}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Startup) + " " + std::to_string(c.Fg) + " " +
+                 std::to_string(c.Bg));
+    Fake.StartupAttr = c.Startup;
+    Fake.KeepsOnlyLastColors = false;
+    StartFakeConsole();
+    SetFgColor(5); // colours left by an earlier segment
+    SetSegmentColors(c.Fg, c.Bg);
+    const std::uint16_t threeCallsAttr = Fake.AttributesSet.back();
+    const TSidesSet threeCallsSides = Fake.SidesHanded.back();
+    const std::uint16_t threeCallsWord = ConsoleState().CurrentTextAttr;
+    const std::size_t threeCallsCount = Fake.AttributesSet.size() - 1;
+
+    ResetConsoleModule();
+    Fake.AttributesSet.clear();
+    Fake.SidesHanded.clear();
+    Fake.KeepsOnlyLastColors = true;
+    StartFakeConsole();
+    SetFgColor(5);
+    SetSegmentColors(c.Fg, c.Bg);
+    EXPECT_EQ(Fake.AttributesSet.size(), 2u) << "one call for the segment";
+    EXPECT_EQ(Fake.AttributesSet.back(), threeCallsAttr);
+    EXPECT_EQ(Fake.SidesHanded.back().Fg, threeCallsSides.Fg);
+    EXPECT_EQ(Fake.SidesHanded.back().Bg, threeCallsSides.Bg);
+    EXPECT_EQ(ConsoleState().CurrentTextAttr, threeCallsWord);
+    EXPECT_EQ(threeCallsCount, 1u + (c.Fg != NoColor) + (c.Bg != NoColor));
+    ResetConsoleModule();
+    Fake.AttributesSet.clear();
+    Fake.SidesHanded.clear();
+  }
+}
+
 struct TCodePageCase {
   const char* Name;
   std::uint32_t CodePageAtExit; // what the console shows when the code page is put back

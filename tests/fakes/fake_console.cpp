@@ -35,9 +35,10 @@ bool TFakeConsole::GetScreenBufferAttributes(THandle handle, std::uint16_t& attr
   return true;
 }
 
-bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) {
+bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) {
   Calls.push_back("SetTextAttribute(" + std::to_string(handle) + "," + AttrMark(attr) + ")");
   AttributesSet.push_back(attr);
+  SidesHanded.push_back(sides);
   if (Out != nullptr)
     Out->Flush();
   Sink.Data += AttrMark(attr);

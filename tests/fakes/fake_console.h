@@ -27,11 +27,15 @@ public:
   bool SetCodePageTakesEffect = true;
   /// Like a Windows console by default: control sequences are text.
   bool InterpretsSequences = false;
+  /// Like a terminal when true: only the colours set last before text count.
+  bool KeepsOnlyLastColors = false;
 
   /// Every call, in order: "GetStdHandle(Output)", "SetTextAttribute(11,{1C})", ...
   std::vector<std::string> Calls;
   /// The attribute words handed over by SetTextAttribute, in order.
   std::vector<std::uint16_t> AttributesSet;
+  /// The sides named with each of them.
+  std::vector<Console::TSidesSet> SidesHanded;
 
   void BindOutput(TOutStream& out) override { Out = &out; }
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
@@ -45,6 +49,7 @@ public:
   /// Records "EndText".
   void EndText() override;
   bool InterpretsControlSequences() override { return InterpretsSequences; }
+  bool KeepsOnlyTheLastColors() override { return KeepsOnlyLastColors; }
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;
