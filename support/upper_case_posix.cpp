@@ -6,12 +6,17 @@
 #include "support/upper_case.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GMK_UPPER_CASE_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace Orx {
@@ -50,22 +55,6 @@ char32_t SimpleUpperCase(char32_t codePoint) {
       std::lower_bound(std::begin(UpperCaseTable), end, codePoint,
                        [](const TCasePair& pair, char32_t value) { return pair.From < value; });
   return found != end && found->From == codePoint ? found->To : codePoint;
-}
-
-constexpr std::uint64_t HighBits = 0x8080808080808080u;
-
-constexpr std::uint64_t EveryByte(std::uint8_t value) {
-  return 0x0101010101010101u * value;
-}
-
-// Upper-cases eight ASCII bytes at once. For a byte b below 0x80, b + (0x80 - 'a') has its high
-// bit set exactly when b >= 'a', and b + (0x80 - 'z' - 1) exactly when b > 'z'; neither sum
-// carries into the next byte, so the byte order of the word does not matter.
-std::uint64_t UpperCaseAsciiWord(std::uint64_t word) {
-  const std::uint64_t atLeastA = word + EveryByte(0x80 - 'a');
-  const std::uint64_t aboveZ = word + EveryByte(0x80 - 'z' - 1);
-  const std::uint64_t lower = atLeastA & ~aboveZ & HighBits;
-  return word ^ (lower >> 2); // 0x80 >> 2 is the case bit 0x20
 }
 
 struct TLeadByte {
@@ -127,25 +116,106 @@ std::size_t UpperCaseOne(unsigned char* data, std::size_t size) {
   return length;
 }
 
+// ASCII bytes map by themselves wherever they stand, so a block upper-cases all of its own at
+// once and leaves the bytes from 0x80 up, which it flags (bit i for byte i), to a walk over the
+// characters they begin.
 #if defined(__SSE2__)
-// Upper-cases sixteen bytes at once while none of them has the high bit; returns where it
-// stopped. The signed comparisons are right for bytes below 0x80.
-std::size_t UpperCaseAsciiBlocks(unsigned char* bytes, std::size_t at, std::size_t size) {
-  const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+constexpr std::size_t BlockBytes = 16;
+
+std::uint32_t UpperCaseAsciiInBlock(unsigned char* block) {
+  // b + (0x80 - 'a'), wrapping, is below -128 + 26 as a signed byte exactly when b is a to z;
+  // bytes from 0x80 up land elsewhere and stay as they are.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i pastZ = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i caseBit = _mm_set1_epi8(0x20);
-  for (; size - at >= 16; at += 16) {
-    auto* block = reinterpret_cast<__m128i*>(bytes + at);
-    const __m128i word = _mm_loadu_si128(block);
-    if (_mm_movemask_epi8(word) != 0)
-      break;
-    const __m128i lower =
-        _mm_and_si128(_mm_cmpgt_epi8(word, beforeA), _mm_cmpgt_epi8(afterZ, word));
-    _mm_storeu_si128(block, _mm_sub_epi8(word, _mm_and_si128(lower, caseBit)));
+  auto* at = reinterpret_cast<__m128i*>(block);
+  const __m128i word = _mm_loadu_si128(at);
+  const __m128i lower = _mm_cmpgt_epi8(pastZ, _mm_add_epi8(word, shift));
+  _mm_storeu_si128(at, _mm_sub_epi8(word, _mm_and_si128(lower, caseBit)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(word));
+}
+#else
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
+
+constexpr std::uint64_t EveryByte(std::uint8_t value) {
+  return 0x0101010101010101u * value;
+}
+
+// Upper-cases eight ASCII bytes at once. For a byte b below 0x80, b + (0x80 - 'a') has its high
+// bit set exactly when b >= 'a', and b + (0x80 - 'z' - 1) exactly when b > 'z'; neither sum
+// carries into the next byte, so the byte order of the word does not matter.
+std::uint64_t UpperCaseAsciiWord(std::uint64_t word) {
+  const std::uint64_t atLeastA = word + EveryByte(0x80 - 'a');
+  const std::uint64_t aboveZ = word + EveryByte(0x80 - 'z' - 1);
+  const std::uint64_t lower = atLeastA & ~aboveZ & HighBits;
+  return word ^ (lower >> 2); // 0x80 >> 2 is the case bit 0x20
+}
+
+constexpr std::size_t BlockBytes = 8;
+
+std::uint32_t UpperCaseAsciiInBlock(unsigned char* block) {
+  std::uint64_t word;
+  std::memcpy(&word, block, sizeof word);
+  if ((word & HighBits) == 0) {
+    word = UpperCaseAsciiWord(word);
+    std::memcpy(block, &word, sizeof word);
+    return 0;
+  }
+  std::uint32_t high = 0;
+  for (std::size_t i = 0; i < BlockBytes; ++i) {
+    if (block[i] >= 0x80)
+      high |= 1u << i;
+    else if (block[i] >= 'a' && block[i] <= 'z')
+      block[i] = static_cast<unsigned char>(block[i] - 'a' + 'A');
+  }
+  return high;
+}
+#endif
+
+// Upper-cases the characters that begin at the flagged bytes of the block at bytes[at]; the last
+// may end in the next block. A flagged byte that continues a character of the block before
+// begins none: UTF-8 keeps such bytes out of the range of first bytes, upper-cased or not.
+void UpperCaseFlagged(unsigned char* bytes, std::size_t size, std::size_t at,
+                      std::uint32_t high) {
+  while (high != 0) {
+    const std::size_t lead = at + static_cast<std::size_t>(std::countr_zero(high));
+    const std::size_t taken = lead + UpperCaseOne(bytes + lead, size - lead) - at;
+    high &= taken >= 32 ? 0 : ~0u << taken;
+  }
+}
+
+#if defined(GMK_UPPER_CASE_AVX2)
+// The blocks of UpperCaseAsciiInBlock, thirty-two bytes at a time, from the start of the bytes
+// as far as they go; returns where they end.
+__attribute__((target("avx2"))) std::size_t UpperCaseAvx2Blocks(unsigned char* bytes,
+                                                                  std::size_t size) {
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m256i pastZ = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  std::size_t at = 0;
+  for (; size - at >= 32; at += 32) {
+    auto* block = reinterpret_cast<__m256i*>(bytes + at);
+    const __m256i word = _mm256_loadu_si256(block);
+    const __m256i lower = _mm256_cmpgt_epi8(pastZ, _mm256_add_epi8(word, shift));
+    _mm256_storeu_si256(block, _mm256_sub_epi8(word, _mm256_and_si256(lower, caseBit)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(word));
+    if (high != 0)
+      UpperCaseFlagged(bytes, size, at, high);
   }
   return at;
 }
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+std::size_t UpperCaseWideBlocks(unsigned char* bytes, std::size_t size) {
+  static const bool hasAvx2 = HasAvx2();
+  return hasAvx2 ? UpperCaseAvx2Blocks(bytes, size) : 0;
+}
 #else
-std::size_t UpperCaseAsciiBlocks(unsigned char*, std::size_t at, std::size_t) { return at; }
+std::size_t UpperCaseWideBlocks(unsigned char*, std::size_t) { return 0; }
 #endif
 
 } // namespace
@@ -174,24 +244,14 @@ std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
 
 void UpperCaseInPlace(char* data, std::size_t size) {
   auto* bytes = reinterpret_cast<unsigned char*>(data);
-  std::size_t at = 0;
-  while (at < size) {
-    at = UpperCaseAsciiBlocks(bytes, at, size);
-    if (at == size)
-      break;
-    // Texts are mostly ASCII: take eight bytes at a time while none of them has the high bit.
-    if (size - at >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      if ((word & HighBits) == 0) {
-        word = UpperCaseAsciiWord(word);
-        std::memcpy(bytes + at, &word, sizeof word);
-        at += sizeof word;
-        continue;
-      }
-    }
-    at += UpperCaseOne(bytes + at, size - at);
+  std::size_t at = UpperCaseWideBlocks(bytes, size);
+  for (; size - at >= BlockBytes; at += BlockBytes) {
+    const std::uint32_t high = UpperCaseAsciiInBlock(bytes + at);
+    if (high != 0)
+      UpperCaseFlagged(bytes, size, at, high);
   }
+  while (at < size)
+    at += UpperCaseOne(bytes + at, size - at);
 }
 
 } // namespace Orx

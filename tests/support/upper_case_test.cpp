@@ -162,8 +162,9 @@ TEST(UpperCase, LeavesNulAndControlBytes) {
   });
 }
 
-// The ASCII fast path takes eight bytes at a time; a character may start in one block and end
-// in the next, and a buffer may end anywhere.
+// ASCII is upper-cased a block of 8, 16 or 32 bytes at a time, the characters from 0x80 up
+// one by one: a character may start in one block and end in the next, two may share a block, and
+// a buffer may end anywhere.
 TEST(UpperCase, CharactersAtEveryPositionOfShortBuffers) {
   const std::vector<std::pair<std::string, std::string>> pieces = {
       {"ü", "Ü"},
@@ -174,9 +175,12 @@ TEST(UpperCase, CharactersAtEveryPositionOfShortBuffers) {
       {"\xC3", "\xC3"},
       {"\xE2\x82", "\xE2\x82"},
       {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"üѐ𐐨", "ÜЀ𐐀"},
+      {"ü\xBCü", "Ü\xBCÜ"},
   };
-  const std::string filler = "az!Zq{m`x@bcdefghijk";
-  for (std::size_t size = 0; size <= 17; ++size) {
+  std::string filler = "az!Zq{m`x@bcdefghijkAZ[lmnopqrstuvwxyz01_";
+  filler += filler;
+  for (std::size_t size = 0; size <= 72; ++size) {
     const std::string plain = filler.substr(0, size);
     std::string plainUpper;
     for (char c : plain)
@@ -206,8 +210,8 @@ TEST(UpperCase, LongMostlyAsciiText) {
 
 TEST(UpperCase, EveryAsciiByteInLongRunsAtEveryOffset) {
   // Long ASCII runs are upper-cased many bytes at a time: every byte value below 0x80 must
-  // come out as alone, whatever its place in the block, and a non-ASCII character must stop
-  // the run wherever it stands.
+  // come out as alone, whatever its place in the block, and a non-ASCII character must be
+  // upper-cased wherever it stands among them.
   std::string ascii;
   for (int round = 0; round < 3; ++round)
     for (int c = 0; c < 0x80; ++c)
