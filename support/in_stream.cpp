@@ -1,5 +1,6 @@
 #include "support/in_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -106,6 +107,9 @@ bool TInStream::AppendArrived(std::string& text, std::string_view lineEnd) {
     return false;
   }
   while (Pos < End) {
+    AppendLfLines(text, lineEnd);
+    if (Pos == End)
+      break;
     const TLinePiece piece = ScanLine();
     text.append(piece.Text);
     if (piece.End == TPieceEnd::LineEnd)
@@ -114,6 +118,31 @@ bool TInStream::AppendArrived(std::string& text, std::string_view lineEnd) {
       return false;
   }
   return true;
+}
+
+void TInStream::AppendLfLines(std::string& text, std::string_view lineEnd) {
+  // Up to the next CR or byte 26, which ScanLine takes care of, only LFs end lines: no line
+  // needs more than a search for its LF and two appends.
+  const std::size_t cr = NextOf(NextCr, '\r');
+  const std::size_t endOfInput = NextOf(NextEndOfInput, EndOfInputByte);
+  const std::size_t stop = cr < endOfInput ? cr : endOfInput;
+  if (stop == Pos)
+    return;
+  const char* from = Buffer.get() + Pos;
+  const char* const end = Buffer.get() + stop;
+  text.reserve(text.size() + (end - from) * std::max<std::size_t>(lineEnd.size(), 1));
+  for (;;) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', end - from));
+    if (lf == nullptr) {
+      text.append(from, end);
+      break;
+    }
+    text.append(from, lf);
+    text.append(lineEnd);
+    from = lf + 1;
+  }
+  InLine = end[-1] != '\n';
+  Pos = stop;
 }
 
 void TInStream::SkipToEnd() {

@@ -51,6 +51,9 @@ private:
     TPieceEnd End;
   };
 
+  /// Appends the lines from Pos up to the next CR or byte 26 in the buffer, each LF as
+  /// lineEnd, as ScanLine would cut them.
+  void AppendLfLines(std::string& text, std::string_view lineEnd);
   /// Cuts the next line, or as much of it as is buffered, out of the buffer; needs Pos < End.
   TLinePiece ScanLine();
   /// Reads a block when nothing is buffered; false at the end of the input. The block may hold
