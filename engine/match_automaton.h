@@ -61,49 +61,65 @@ public:
   template <typename TReport>
   TState Scan(TState state, const unsigned char* bytes, std::size_t count,
               TReport&& report) const {
-    const bool searches = Starts.Searches();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (searches && state == StartState) {
+    const TStepper stepper(*this);
+    if (!Starts.Searches()) {
+      for (std::size_t i = 0; i < count; ++i)
+        stepper.StepAt(state, bytes, i, report);
+      return state;
+    }
+    for (std::size_t i = 0; i < count;) {
+      if (state == StartState) {
         i = Starts.Next(bytes, i, count);
         if (i == count)
           break;
       }
-      state = Step(state, bytes[i]);
-      if (MayEndHere(state))
-        ReportEndingIn(state, i + 1, report);
+      i = stepper.ReadWhileBusy(state, bytes, i, count, report);
     }
     return state;
   }
 
-  /// Scan of two automata over two forms of the same bytes at once: each step waits for the
-  /// step before it, the two automata's steps do not wait for each other.
+  /// Scan of two automata over two forms of the same bytes in one pass, each reporting to its
+  /// own report as Scan would.
   template <typename TReportA, typename TReportB>
   static void ScanTogether(const TMatchAutomaton& a, TState& stateA, const unsigned char* bytesA,
                            TReportA&& reportA, const TMatchAutomaton& b, TState& stateB,
                            const unsigned char* bytesB, TReportB&& reportB, std::size_t count) {
     TState inA = stateA, inB = stateB;
-    const bool searches = a.Starts.Searches() && b.Starts.Searches();
-    // Where each may begin a text next, as far as searched: each search goes on only once the
-    // scan has passed what it found, so that neither reads a byte twice.
+    const TStepper stepA(a), stepB(b);
+    if (!a.Starts.Searches() || !b.Starts.Searches()) {
+      for (std::size_t i = 0; i < count; ++i) {
+        stepA.StepAt(inA, bytesA, i, reportA);
+        stepB.StepAt(inB, bytesB, i, reportB);
+      }
+      stateA = inA;
+      stateB = inB;
+      return;
+    }
+    // Where each may begin a text next, as far as searched. One in its start state stays there
+    // up to that place, which it need not read; it searches again only once it has passed it.
+    // Mostly one of them reads alone, up to where the other may begin.
     std::size_t nextA = 0, nextB = 0;
-    bool searched = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (searches && inA == a.StartState && inB == b.StartState) {
-        if (nextA < i || !searched)
-          nextA = a.Starts.Next(bytesA, i, count);
-        if (nextB < i || !searched)
-          nextB = b.Starts.Next(bytesB, i, count);
-        searched = true;
+    for (std::size_t i = 0; i < count;) {
+      const bool idleA = inA == a.StartState, idleB = inB == b.StartState;
+      if (idleA && i > nextA)
+        nextA = a.Starts.Next(bytesA, i, count);
+      if (idleB && i > nextB)
+        nextB = b.Starts.Next(bytesB, i, count);
+      if (idleA && idleB) {
         i = std::min(nextA, nextB);
         if (i == count)
           break;
       }
-      inA = a.Step(inA, bytesA[i]);
-      inB = b.Step(inB, bytesB[i]);
-      if (a.MayEndHere(inA))
-        a.ReportEndingIn(inA, i + 1, reportA);
-      if (b.MayEndHere(inB))
-        b.ReportEndingIn(inB, i + 1, reportB);
+      const bool readsA = !idleA || i == nextA, readsB = !idleB || i == nextB;
+      if (readsA && readsB) {
+        stepA.StepAt(inA, bytesA, i, reportA);
+        stepB.StepAt(inB, bytesB, i, reportB);
+        ++i;
+      } else if (readsA) {
+        i = stepA.ReadWhileBusy(inA, bytesA, i, nextB, reportA);
+      } else {
+        i = stepB.ReadWhileBusy(inB, bytesB, i, nextA, reportB);
+      }
     }
     stateA = inA;
     stateB = inB;
@@ -138,16 +154,61 @@ private:
   };
   struct TTables;
 
-  TState Step(TState state, unsigned char byte) const {
-    const std::uint8_t byteClass = ByteClass[byte];
-    return state < SparseBase ? Rows[state + byteClass] : SparseNext(state, byteClass);
-  }
+  /// What a step reads, copied out of the automaton for one scan: in locals the loop keeps them
+  /// in registers, where it would load them again after every store of a report, which for all
+  /// the compiler knows may be to the automaton.
+  class TStepper {
+  public:
+    explicit TStepper(const TMatchAutomaton& automaton)
+        : Of(automaton), ByteClass(automaton.ByteClass), Rows(automaton.Rows.data()),
+          QuietRows(automaton.QuietRows), SparseBase(automaton.SparseBase),
+          StartState(automaton.StartState) {}
 
-  /// Below QuietRows: a row where texts end; at SparseBase and above: a record, which says
-  /// itself whether they do.
-  bool MayEndHere(TState state) const {
-    return state - QuietRows >= SparseBase - QuietRows &&
-           (state < QuietRows || (Sparse[state - SparseBase + CountField] & EndsHereBit) != 0);
+    TState Step(TState state, unsigned char byte) const {
+      const std::uint8_t byteClass = ByteClass[byte];
+      return state < SparseBase ? Rows[state + byteClass] : Of.SparseNext(state, byteClass);
+    }
+
+    /// Below QuietRows: a row where texts end; at SparseBase and above: a record, which says
+    /// itself whether they do.
+    bool MayEndHere(TState state) const {
+      return state - QuietRows >= SparseBase - QuietRows &&
+             (state < QuietRows || Of.RecordEndsHere(state));
+    }
+
+    template <typename TReport>
+    void StepAt(TState& state, const unsigned char* bytes, std::size_t i, TReport& report) const {
+      state = Step(state, bytes[i]);
+      if (MayEndHere(state))
+        Of.ReportEndingIn(state, i + 1, report);
+    }
+
+    /// Reads from bytes[i] on, up to limit, until it is back in its start state; returns where
+    /// it stopped.
+    template <typename TReport>
+    std::size_t ReadWhileBusy(TState& state, const unsigned char* bytes, std::size_t i,
+                              std::size_t limit, TReport& report) const {
+      TState in = state;
+      do {
+        in = Step(in, bytes[i++]);
+        if (MayEndHere(in))
+          Of.ReportEndingIn(in, i, report);
+      } while (i < limit && in != StartState);
+      state = in;
+      return i;
+    }
+
+  private:
+    const TMatchAutomaton& Of;
+    const std::uint8_t* ByteClass;
+    const TState* Rows;
+    TState QuietRows;
+    TState SparseBase;
+    TState StartState;
+  };
+
+  bool RecordEndsHere(TState state) const {
+    return (Sparse[state - SparseBase + CountField] & EndsHereBit) != 0;
   }
 
   static std::size_t EdgesSize(std::uint32_t count) { return (count + 3) / 4 + count; }
