@@ -4,47 +4,116 @@
 
 namespace Orx::Console::ColorParser {
 
+namespace {
+
+constexpr std::size_t NoPosition = ~std::size_t{0};
+
+/// Sorts edges by position: nothing to do when they are in order, by insertion while few are
+/// out of it, as the edges of matches that come in order of their ends mostly are, and by
+/// std::sort once insertion has moved more edges than there are.
+template <typename TEdges>
+void SortByPosition(TEdges& edges) {
+  std::size_t moved = 0;
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    if (edges[i - 1].At <= edges[i].At)
+      continue;
+    const auto edge = edges[i];
+    std::size_t to = i;
+    for (; to > 0 && edges[to - 1].At > edge.At; --to)
+      edges[to] = edges[to - 1];
+    edges[to] = edge;
+    moved += i - to;
+    if (moved > edges.size()) {
+      std::sort(edges.begin(), edges.end(),
+                [](const auto& a, const auto& b) { return a.At < b.At; });
+      return;
+    }
+  }
+}
+
+} // namespace
+
 void TColorOverlay::Cut(std::size_t end, TRunSink& sink) {
   if (end <= WindowStart)
     return; // no byte settled: not even the colours at the window's start are known
-  // The colours at the window's start are those of the matches that go on over it: a match that
-  // ended at the last cut left the run open, as one more match may have gone on from there.
-  Edges.assign(1, {WindowStart, 0});
-  for (const TPaint& paint : Paints) {
-    if (paint.Start >= end)
-      continue;
-    Edges.push_back({paint.Start, paint.Mark});
-    // At end itself the colours are not known yet: the next cut tells them.
-    if (paint.End < end)
-      Edges.push_back({paint.End, paint.Mark | EndBit});
-  }
-  std::sort(Edges.begin(), Edges.end(),
-            [](const TEdge& a, const TEdge& b) { return a.At < b.At; });
-  // From edge to edge: a byte takes the highest mark over it, and where that changes, so do the
-  // colours.
-  Over.clear();
-  for (std::size_t at = 0; at < Edges.size();) {
-    const std::size_t position = Edges[at].At;
-    for (; at < Edges.size() && Edges[at].At == position; ++at) {
-      const std::uint32_t mark = Edges[at].Mark;
-      if (mark == 0)
-        continue; // where the colours are looked at whatever begins or ends there
-      if ((mark & EndBit) == 0) {
-        Over.push_back(mark);
-      } else {
-        const auto found = std::find(Over.begin(), Over.end(), mark & ~EndBit);
-        *found = Over.back();
-        Over.pop_back();
-      }
-    }
-    const std::uint32_t top = Over.empty() ? 0 : *std::max_element(Over.begin(), Over.end());
-    SwitchTo(CodeOfMark(top), position, sink);
-  }
+  if (ApartAndInOrder(end))
+    WalkApart(end, sink);
+  else
+    WalkOverlapping(end, sink);
   // What is cut goes; what goes on past end starts at end now.
   std::erase_if(Paints, [end](const TPaint& paint) { return paint.End <= end; });
   for (TPaint& paint : Paints)
     paint.Start = std::max(paint.Start, end);
   WindowStart = end;
+}
+
+bool TColorOverlay::ApartAndInOrder(std::size_t end) const {
+  std::size_t free = WindowStart;
+  for (const TPaint& paint : Paints) {
+    if (paint.Start >= end)
+      continue;
+    if (paint.Start < free)
+      return false;
+    free = paint.End;
+  }
+  return true;
+}
+
+void TColorOverlay::WalkApart(std::size_t end, TRunSink& sink) {
+  // Each match in its colours, the defaults between them; a match that starts where the one
+  // before it ends goes on from it, as in WalkEdges.
+  std::size_t gapAt = WindowStart;
+  for (const TPaint& paint : Paints) {
+    if (paint.Start >= end)
+      continue;
+    if (paint.Start > gapAt)
+      SwitchTo(DefaultCode, gapAt, sink);
+    SwitchTo(CodeOfMark(paint.Mark), paint.Start, sink);
+    gapAt = paint.End;
+  }
+  // At end itself the colours are not known yet: the next cut tells them.
+  if (gapAt < end)
+    SwitchTo(DefaultCode, gapAt, sink);
+}
+
+void TColorOverlay::WalkOverlapping(std::size_t end, TRunSink& sink) {
+  // The starts and the ends apart, each in order, and an edge past all others at the end of
+  // each. At end itself the colours are not known yet: the next cut tells them.
+  Starts.clear();
+  Ends.clear();
+  for (const TPaint& paint : Paints) {
+    if (paint.Start >= end)
+      continue;
+    Starts.push_back({paint.Start, paint.Mark});
+    if (paint.End < end)
+      Ends.push_back({paint.End, paint.Mark});
+  }
+  SortByPosition(Starts);
+  SortByPosition(Ends);
+  Starts.push_back({NoPosition, 0});
+  Ends.push_back({NoPosition, 0});
+  WalkEdges(sink);
+}
+
+void TColorOverlay::WalkEdges(TRunSink& sink) {
+  // From edge to edge: a byte takes the highest mark over it, and where that changes, so do the
+  // colours. The colours at the window's start are those of the matches that go on over it: a
+  // match that ended at the last cut left the run open, as one more match may have gone on.
+  Over.clear();
+  const TEdge* start = Starts.data();
+  const TEdge* finish = Ends.data();
+  for (std::size_t position = WindowStart; position != NoPosition;) {
+    for (; start->At == position; ++start)
+      Over.push_back(start->Mark);
+    for (; finish->At == position; ++finish) {
+      const auto found = std::find(Over.begin(), Over.end(), finish->Mark);
+      *found = Over.back();
+      Over.pop_back();
+    }
+    const std::uint32_t top = Over.empty() ? 0 : *std::max_element(Over.begin(), Over.end());
+    SwitchTo(CodeOfMark(top), position, sink);
+    position = std::min(start->At, finish->At);
+  }
 }
 
 void TColorOverlay::SendOpenRun(std::size_t end, TRunSink& sink) {

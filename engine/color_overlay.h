@@ -72,13 +72,21 @@ private:
     std::size_t End;
     std::uint32_t Mark;
   };
-  /// Where a match begins (Mark) or ends (Mark with EndBit) before a cut.
+  /// Where a match begins or ends before a cut.
   struct TEdge {
     std::size_t At;
     std::uint32_t Mark;
   };
-  static constexpr std::uint32_t EndBit = std::uint32_t{1} << 31;
 
+  /// True when no two matches that start before end overlap and each starts after the one
+  /// before it in Paints.
+  bool ApartAndInOrder(std::size_t end) const;
+  /// The runs up to end of matches that ApartAndInOrder.
+  void WalkApart(std::size_t end, TRunSink& sink);
+  /// The runs up to end of matches in any order.
+  void WalkOverlapping(std::size_t end, TRunSink& sink);
+  /// Hands on the runs between the edges of the window, in order.
+  void WalkEdges(TRunSink& sink);
   void SwitchTo(TColorCode code, std::size_t at, TRunSink& sink);
   void CloseRun(std::size_t end, TRunSink& sink);
   /// The colours of the highest mark over a byte, or the defaults without any.
@@ -90,8 +98,10 @@ private:
   const std::vector<TColorCode>& ItemCodes;
   /// The matches that reach past the last Cut, their starts moved up to it.
   std::vector<TPaint> Paints;
-  // Scratch of a cut, kept to spare allocations: the edges in order, the marks over a byte.
-  std::vector<TEdge> Edges;
+  // Scratch of a cut, kept to spare allocations: the starts and the ends of the matches in the
+  // window, each in order, and the marks over a byte.
+  std::vector<TEdge> Starts;
+  std::vector<TEdge> Ends;
   std::vector<std::uint32_t> Over;
   std::size_t WindowStart = 0;
   std::size_t RunStart = 0;

@@ -80,7 +80,7 @@ std::size_t TStreamScan::Settled() const {
 std::string_view TStreamScan::Bytes(std::size_t from, std::size_t to,
                                     std::string& scratch) const {
   if (from >= PieceStart)
-    return Piece.substr(from - PieceStart, to - from);
+    return {Piece.data() + (from - PieceStart), to - from};
   const std::string_view kept = std::string_view(Kept).substr(from - KeptStart);
   if (to <= PieceStart)
     return kept.substr(0, to - from);
