@@ -23,6 +23,8 @@ public:
   bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) override;
   bool KeepsOnlyTheLastColors() override { return true; }
   void Write(std::string_view text) override { Writer.Text(text); }
+  void WriteInColors(THandle handle, std::uint16_t attr, TSidesSet sides,
+                     std::string_view text) override;
   void Flush() override { Writer.Flush(); }
   void EndText() override { Writer.EndText(); }
   bool InterpretsControlSequences() override { return true; }

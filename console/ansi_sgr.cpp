@@ -5,31 +5,55 @@ namespace {
 
 constexpr int Intensity = 8;
 
-int SgrCode(std::int8_t color, int normalBase, int brightBase, int defaultCode) {
-  if (color == TTerminalColors::TerminalDefault)
-    return defaultCode;
-  const int base = (color & Intensity) != 0 ? brightBase : normalBase;
-  return base + SgrColorIndex(color);
+/// The digits of one side's SGR code, written three at a time: the third is slack for the
+/// codes of two digits.
+struct TSgrCode {
+  char Digits[3];
+  std::uint8_t Length;
+};
+
+/// The codes of a side, by console colour, and the terminal's default colour last.
+struct TSideCodes {
+  TSgrCode Codes[17];
+};
+
+constexpr TSideCodes MakeSideCodes(int normalBase, int brightBase, int defaultCode) {
+  TSideCodes side{};
+  for (int color = 0; color <= 16; ++color) {
+    const int code = color == 16                  ? defaultCode
+                     : (color & Intensity) != 0 ? brightBase + SgrColorIndex(color)
+                                                : normalBase + SgrColorIndex(color);
+    TSgrCode& out = side.Codes[color];
+    out.Length = 0;
+    if (code >= 100)
+      out.Digits[out.Length++] = static_cast<char>('0' + code / 100);
+    out.Digits[out.Length++] = static_cast<char>('0' + code / 10 % 10);
+    out.Digits[out.Length++] = static_cast<char>('0' + code % 10);
+  }
+  return side;
 }
 
-/// Appends the decimal digits of code (30 to 107) at out[length].
-std::size_t AppendCode(int code, char* out, std::size_t length) {
-  if (code >= 100)
-    out[length++] = static_cast<char>('0' + code / 100);
-  out[length++] = static_cast<char>('0' + code / 10 % 10);
-  out[length++] = static_cast<char>('0' + code % 10);
-  return length;
+constexpr TSideCodes FgCodes = MakeSideCodes(30, 90, 39);
+constexpr TSideCodes BgCodes = MakeSideCodes(40, 100, 49);
+
+/// Appends the code of color (a console colour or TerminalDefault) at out[length].
+std::size_t AppendCode(const TSideCodes& side, std::int8_t color, char* out,
+                       std::size_t length) {
+  const TSgrCode& code = side.Codes[color == TTerminalColors::TerminalDefault ? 16 : color & 0x0F];
+  out[length] = code.Digits[0];
+  out[length + 1] = code.Digits[1];
+  out[length + 2] = code.Digits[2];
+  return length + code.Length;
 }
 
 } // namespace
 
-int SgrColorIndex(int consoleColor) {
-  const int blue = consoleColor & 1, green = (consoleColor >> 1) & 1, red = (consoleColor >> 2) & 1;
-  return red * 1 + green * 2 + blue * 4;
-}
-
 std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
                                 char (&out)[MaxSgrLength]) noexcept {
+  return FormatSgrTransitionAt(from, to, out);
+}
+
+std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char* out) noexcept {
   if (from == to)
     return 0;
   std::size_t length = 0;
@@ -39,11 +63,11 @@ std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
     out[length++] = '0';
   } else {
     if (from.Fg != to.Fg)
-      length = AppendCode(SgrCode(to.Fg, 30, 90, 39), out, length);
+      length = AppendCode(FgCodes, to.Fg, out, length);
     if (from.Bg != to.Bg) {
       if (from.Fg != to.Fg)
         out[length++] = ';';
-      length = AppendCode(SgrCode(to.Bg, 40, 100, 49), out, length);
+      length = AppendCode(BgCodes, to.Bg, out, length);
     }
   }
   out[length++] = 'm';

@@ -17,7 +17,10 @@ struct TTerminalColors {
 };
 
 /// The SGR colour index of a console colour: red 1, green 2, blue 4 (intensity dropped).
-int SgrColorIndex(int consoleColor);
+constexpr int SgrColorIndex(int consoleColor) {
+  const int blue = consoleColor & 1, green = (consoleColor >> 1) & 1, red = (consoleColor >> 2) & 1;
+  return red * 1 + green * 2 + blue * 4;
+}
 
 /// Room for the longest transition, "ESC[97;107m", and more.
 inline constexpr std::size_t MaxSgrLength = 16;
@@ -30,5 +33,7 @@ std::string SgrTransition(TTerminalColors from, TTerminalColors to);
 /// function, so that a signal handler may use it.
 std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
                                 char (&out)[MaxSgrLength]) noexcept;
+/// FormatSgrTransition at out, which has room for MaxSgrLength bytes.
+std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char* out) noexcept;
 
 } // namespace Orx::Console

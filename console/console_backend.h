@@ -43,6 +43,12 @@ public:
   /// Writes text to the console in the colours set last. Only while standard output is a
   /// console.
   virtual void Write(std::string_view text) = 0;
+  /// SetTextAttribute, then Write: in one call where only the last colours count.
+  virtual void WriteInColors(THandle handle, std::uint16_t attr, TSidesSet sides,
+                             std::string_view text) {
+    SetTextAttribute(handle, attr, sides);
+    Write(text);
+  }
   /// Hands everything written so far to the console, the colours set last included.
   virtual void Flush() = 0;
   /// The text is over: a console that acts on the text's control sequences closes a sequence

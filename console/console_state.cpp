@@ -11,6 +11,8 @@ TOutStream* Out = nullptr;
 TConsoleState State;
 // Sides set since the last reset; a terminal keeps its own default colour on the others.
 TSidesSet SidesSet;
+// Whether the console is a backend that KeepsOnlyTheLastColors, asked once at start-up.
+bool BackendKeepsLastColors = false;
 
 void HandToConsole(std::uint16_t attr, TSidesSet sides) {
   if (Backend != nullptr)
@@ -18,6 +20,24 @@ void HandToConsole(std::uint16_t attr, TSidesSet sides) {
 }
 
 TOutStream& Output() { return Out != nullptr ? *Out : PlatformStdOut(); }
+
+/// The attribute word and sides that ResetColors, then SetFgColor and SetBgColor with the
+/// colours that are not NoColor leave, taken on at once: the start-up word, then each side set,
+/// the flags above the colours dropped as SetFgColor and SetBgColor drop them.
+std::uint16_t TakeSegmentColors(TColor fgColor, TColor bgColor) {
+  std::uint16_t attr = State.DefaultTextAttr;
+  SidesSet = {};
+  if (fgColor != NoColor) {
+    attr = static_cast<std::uint16_t>((fgColor & 0x0F) | (attr & 0xF0));
+    SidesSet.Fg = true;
+  }
+  if (bgColor != NoColor) {
+    attr = static_cast<std::uint16_t>(((bgColor << 4) & 0xF0) | (attr & 0x0F));
+    SidesSet.Bg = true;
+  }
+  State.CurrentTextAttr = attr;
+  return attr;
+}
 
 } // namespace
 
@@ -37,8 +57,10 @@ void GuardStartupColors() {
 void InitConsole() {
   State.IsConsoleOutput = false;
   SidesSet = {};
+  BackendKeepsLastColors = false;
   if (Backend == nullptr)
     return;
+  BackendKeepsLastColors = Backend->KeepsOnlyTheLastColors();
   State.StdInHandle = Backend->GetStdHandle(TStdStream::Input);
   State.StdOutHandle = Backend->GetStdHandle(TStdStream::Output);
   Backend->GetStdHandle(TStdStream::Error);
@@ -93,7 +115,7 @@ void ResetColors() {
 void SetSegmentColors(TColor fgColor, TColor bgColor) {
   if (!State.IsConsoleOutput)
     return;
-  if (Backend == nullptr || !Backend->KeepsOnlyTheLastColors()) {
+  if (!BackendKeepsLastColors) {
     ResetColors();
     if (fgColor != NoColor)
       SetFgColor(fgColor);
@@ -101,20 +123,17 @@ void SetSegmentColors(TColor fgColor, TColor bgColor) {
       SetBgColor(bgColor);
     return;
   }
-  // What the three calls leave, in one: the start-up word, then each side set, the flags above
-  // the colours dropped as SetFgColor and SetBgColor drop them.
-  std::uint16_t attr = State.DefaultTextAttr;
-  SidesSet = {};
-  if (fgColor != NoColor) {
-    attr = static_cast<std::uint16_t>((fgColor & 0x0F) | (attr & 0xF0));
-    SidesSet.Fg = true;
+  HandToConsole(TakeSegmentColors(fgColor, bgColor), SidesSet);
+}
+
+void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor) {
+  if (!State.IsConsoleOutput || !BackendKeepsLastColors || text.empty()) {
+    SetSegmentColors(fgColor, bgColor);
+    Write(text);
+    return;
   }
-  if (bgColor != NoColor) {
-    attr = static_cast<std::uint16_t>(((bgColor << 4) & 0xF0) | (attr & 0x0F));
-    SidesSet.Bg = true;
-  }
-  State.CurrentTextAttr = attr;
-  HandToConsole(attr, SidesSet);
+  const std::uint16_t attr = TakeSegmentColors(fgColor, bgColor);
+  Backend->WriteInColors(State.StdOutHandle, attr, SidesSet, text);
 }
 
 bool InterpretsControlSequences() {
@@ -172,6 +191,7 @@ void ResetConsoleModule() {
   Out = nullptr;
   State = TConsoleState{};
   SidesSet = {};
+  BackendKeepsLastColors = false;
 }
 
 } // namespace Orx::Console

@@ -46,6 +46,8 @@ void ResetColors();
 /// NoColor: the colours of a segment of highlighted text. Where only the last colours count,
 /// handed to the console in one call.
 void SetSegmentColors(TColor fgColor, TColor bgColor);
+/// SetSegmentColors, then Write: where only the last colours count, in one call to the console.
+void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor);
 /// True when standard output is a console that acts on the control sequences in the text (a
 /// terminal): they are not text there.
 bool InterpretsControlSequences();

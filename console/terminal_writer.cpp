@@ -1,6 +1,7 @@
 #include "console/terminal_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Orx::Console {
@@ -26,14 +27,45 @@ std::string_view CloseBytes(TSequenceClose close) {
   return {};
 }
 
-/// Up to this many bytes a loop looks for an ESC faster than a call does.
+/// Up to this many bytes, copying a text eight bytes at a time and looking for an ESC on the
+/// way costs less than the calls to the library that do it.
 constexpr std::size_t ShortText = 64;
 
-bool HasEsc(std::string_view bytes) {
-  for (const char ch : bytes)
-    if (ch == '\x1b')
-      return true;
-  return false;
+/// Copies the word of bytes at from to to and tells whether one of them is an ESC.
+template <typename TWord>
+bool CopyWord(char* to, const char* from) {
+  constexpr TWord Ones = static_cast<TWord>(0x0101010101010101u);
+  TWord word;
+  std::memcpy(&word, from, sizeof word);
+  std::memcpy(to, &word, sizeof word);
+  const TWord escZero = word ^ (Ones * 0x1b); // a zero byte where an ESC is
+  return ((escZero - Ones) & ~escZero & (Ones * 0x80)) != 0;
+}
+
+bool CopyEight(char* to, const char* from) { return CopyWord<std::uint64_t>(to, from); }
+
+/// Copies size bytes, at most ShortText, to out, which has room for them, and tells whether
+/// none of them is an ESC. Words that overlap cover the sizes that are not multiples of eight.
+bool CopyPlain(char* out, const char* data, std::size_t size) {
+  if (size < 4) {
+    bool esc = false;
+    for (std::size_t i = 0; i < size; ++i) {
+      out[i] = data[i];
+      esc = esc || data[i] == '\x1b';
+    }
+    return !esc;
+  }
+  if (size < 8) {
+    const bool escFirst = CopyWord<std::uint32_t>(out, data);
+    return !(CopyWord<std::uint32_t>(out + size - 4, data + size - 4) || escFirst);
+  }
+  bool esc = false;
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8)
+    esc = CopyEight(out + at, data + at) || esc;
+  if (at < size)
+    esc = CopyEight(out + size - 8, data + size - 8) || esc;
+  return !esc;
 }
 
 /// Appends bytes at out[size], which has room for them.
@@ -51,12 +83,17 @@ TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize
       Buffer(new char[Capacity]) {}
 
 void TTerminalWriter::Text(std::string_view bytes) {
-  // Most of it: a short piece of plain text in the colours in force, which the buffer takes.
-  if (!Text_.Inside() && Wanted == InForce && bytes.size() <= Capacity - Used &&
-      bytes.size() <= ShortText && !HasEsc(bytes)) {
-    std::memcpy(Buffer.get() + Used, bytes.data(), bytes.size());
-    Used += bytes.size();
-    return;
+  // Most of it: a short piece of plain text after the sequence to the colours wanted, where
+  // they are not in force, all of which the buffer has room for. Text with an ESC goes on below,
+  // where the bytes copied in vain are written over.
+  if (bytes.size() <= ShortText && Capacity - Used >= ShortText + MaxOwnSequence &&
+      !Text_.Inside()) {
+    if (!(Wanted == InForce))
+      WritePendingColors();
+    if (CopyPlain(Buffer.get() + Used, bytes.data(), bytes.size())) {
+      Used += bytes.size();
+      return;
+    }
   }
   while (!bytes.empty()) {
     if (!Text_.Inside()) {
@@ -111,14 +148,18 @@ void TTerminalWriter::AppendWhole(std::string_view bytes) {
   Put(Buffer.get(), Used, bytes);
 }
 
-std::size_t TTerminalWriter::FormatColorSequence(char* out) const {
+std::size_t TTerminalWriter::FormatColorSequence(char* out) {
   if (Text_.PenIsDefault()) {
     // The text in the terminal's defaults, as most text is: the sequences of the sixteen
-    // colours alone, which a reset ends.
-    char sequence[MaxSgrLength];
-    const std::size_t length = FormatSgrTransition(InForce, Wanted, sequence);
-    std::memcpy(out, sequence, length);
-    return length;
+    // colours alone, which a reset ends. A few pairs of colours come again and again.
+    const std::uint32_t key = KeyOf(InForce) | KeyOf(Wanted) << 16;
+    TSgrSlot& slot = SgrCache[(key * 0x9E3779B1u) >> (32 - SgrCacheBits)];
+    if (slot.Key != key) {
+      slot.Key = key;
+      slot.Length = static_cast<std::uint8_t>(FormatSgrTransitionAt(InForce, Wanted, slot.Bytes));
+    }
+    std::memcpy(out, slot.Bytes, MaxSgrLength);
+    return slot.Length;
   }
   // Only the colours differ between the two pens; naming the sides that change is mostly
   // shortest, a reset and the whole pen sometimes.

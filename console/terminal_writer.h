@@ -8,6 +8,7 @@
 // a signal handler must write at that point, and formats that ahead.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -53,8 +54,9 @@ private:
   /// A sequence of the program's own: in one write with what follows it, never cut.
   void AppendWhole(std::string_view bytes);
   void WritePendingColors();
-  /// The sequence from the program's colours in force to those wanted, over the text's pen.
-  std::size_t FormatColorSequence(char* out) const;
+  /// The sequence from the program's colours in force to those wanted, over the text's pen, at
+  /// out, which has room for MaxOwnSequence bytes.
+  std::size_t FormatColorSequence(char* out);
   /// Hands the buffer to the terminal; with holdBack, a sequence of the text that began in the
   /// buffer and is still open stays, to go out whole with the next write.
   void DeliverBuffer(bool holdBack);
@@ -73,6 +75,19 @@ private:
   TTerminalColors Wanted;
   /// Whether a colour other than the defaults has gone into the buffer so far.
   bool EverColored = false;
+  /// The sequences between pairs of colours formatted last, by pair.
+  struct TSgrSlot {
+    std::uint32_t Key = NoKey;
+    std::uint8_t Length = 0;
+    char Bytes[MaxSgrLength] = {};
+  };
+  static constexpr std::uint32_t NoKey = 0x80808080; // no colour is -128
+  static std::uint32_t KeyOf(TTerminalColors colors) {
+    return static_cast<std::uint8_t>(colors.Fg) | static_cast<std::uint32_t>(
+                                                      static_cast<std::uint8_t>(colors.Bg)) << 8;
+  }
+  static constexpr int SgrCacheBits = 6;
+  TSgrSlot SgrCache[1 << SgrCacheBits];
 
   // The write in progress: its bytes, the terminal's state before and after them.
   std::string_view Chunk;

@@ -13,8 +13,7 @@ namespace {
 /// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
 /// bytes or all of them.
 void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
-  SetSegmentColors(fgColor, bgColor);
-  Console::Write(text);
+  WriteInSegmentColors(text, fgColor, bgColor);
 }
 
 /// Writes one segment in its colours, starting from the start-up colours.

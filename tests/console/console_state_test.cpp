@@ -12,6 +12,7 @@ namespace {
 
 using Testing::TConsoleTest;
 using Testing::TTerminalTest;
+using Testing::AttrMark;
 
 using TAttrList = std::vector<std::uint16_t>;
 
@@ -124,7 +125,8 @@ TEST_F(TConsoleTest, StdInIsRedirectedWhenItIsNoCharacterDevice) {
 }
 
 // A segment's colours are a reset and up to two sides; where only the last colours count they
-// go over in one call, which must leave what the three calls leave.
+// go over in one call with the segment's text, which must leave what the three calls and the
+// write leave.
 TEST_F(TConsoleTest, SegmentColoursInOneCallEndWhereThreeCallsEnd) {
   struct TCase {
     std::uint16_t Startup;
@@ -141,28 +143,33 @@ TEST_F(TConsoleTest, SegmentColoursInOneCallEndWhereThreeCallsEnd) {
     Fake.KeepsOnlyLastColors = false;
     StartFakeConsole();
     SetFgColor(5); // colours left by an earlier segment
-    SetSegmentColors(c.Fg, c.Bg);
+    WriteInSegmentColors("seg", c.Fg, c.Bg);
     const std::uint16_t threeCallsAttr = Fake.AttributesSet.back();
     const TSidesSet threeCallsSides = Fake.SidesHanded.back();
     const std::uint16_t threeCallsWord = ConsoleState().CurrentTextAttr;
     const std::size_t threeCallsCount = Fake.AttributesSet.size() - 1;
+    const std::string threeCallsOutput = Output();
 
     ResetConsoleModule();
     Fake.AttributesSet.clear();
     Fake.SidesHanded.clear();
+    ClearOutput();
     Fake.KeepsOnlyLastColors = true;
     StartFakeConsole();
     SetFgColor(5);
-    SetSegmentColors(c.Fg, c.Bg);
+    WriteInSegmentColors("seg", c.Fg, c.Bg);
     EXPECT_EQ(Fake.AttributesSet.size(), 2u) << "one call for the segment";
     EXPECT_EQ(Fake.AttributesSet.back(), threeCallsAttr);
     EXPECT_EQ(Fake.SidesHanded.back().Fg, threeCallsSides.Fg);
     EXPECT_EQ(Fake.SidesHanded.back().Bg, threeCallsSides.Bg);
     EXPECT_EQ(ConsoleState().CurrentTextAttr, threeCallsWord);
     EXPECT_EQ(threeCallsCount, 1u + (c.Fg != NoColor) + (c.Bg != NoColor));
+    EXPECT_EQ(Output(), AttrMark(0x05 | (c.Startup & 0xF0)) + AttrMark(threeCallsAttr) + "seg");
+    EXPECT_TRUE(threeCallsOutput.ends_with(AttrMark(threeCallsAttr) + "seg"));
     ResetConsoleModule();
     Fake.AttributesSet.clear();
     Fake.SidesHanded.clear();
+    ClearOutput();
   }
 }
 
