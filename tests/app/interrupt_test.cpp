@@ -339,6 +339,11 @@ char ProcessState(pid_t pid) {
 TEST(GmkInterrupt, ASignalTakesEffectWhileTheTerminalTakesNothing) {
   const TCase& c = *Cases().front();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGTSTP}) {
+    // qemu-user writes its notice of a core-dumping signal (see WithoutEmulatorNotice) to the
+    // terminal, which takes nothing here, and waits for it for ever; a processor of the build's
+    // own ends gmk by the signal as it ends it by the others.
+    if (signal == SIGQUIT && !Orx::Testing::TargetEmulator().empty())
+      continue;
     const std::string context = SignalName(signal) + " on a terminal that takes nothing";
     TTerminalJob job(GMK_EXE_PATH, c.Rules.Args, c.Input.Path());
     ASSERT_TRUE(job.ReadUntilSize(1)) << context << ": gmk ended first";
