@@ -38,12 +38,17 @@ void TColorOverlay::Cut(std::size_t end, TRunSink& sink) {
     return; // no byte settled: not even the colours at the window's start are known
   if (ApartAndInOrder(end))
     WalkApart(end, sink);
+  else if (PaintedLength > MarksFromDepth * (end - WindowStart))
+    WalkMarks(end, sink);
   else
     WalkOverlapping(end, sink);
   // What is cut goes; what goes on past end starts at end now.
   std::erase_if(Paints, [end](const TPaint& paint) { return paint.End <= end; });
-  for (TPaint& paint : Paints)
+  PaintedLength = 0;
+  for (TPaint& paint : Paints) {
     paint.Start = std::max(paint.Start, end);
+    PaintedLength += paint.End - paint.Start;
+  }
   WindowStart = end;
 }
 
@@ -74,6 +79,27 @@ void TColorOverlay::WalkApart(std::size_t end, TRunSink& sink) {
   // At end itself the colours are not known yet: the next cut tells them.
   if (gapAt < end)
     SwitchTo(DefaultCode, gapAt, sink);
+}
+
+void TColorOverlay::WalkMarks(std::size_t end, TRunSink& sink) {
+  // Each byte's highest mark, then the runs of equal marks.
+  const std::size_t window = end - WindowStart;
+  Marks.assign(window, 0);
+  for (const TPaint& paint : Paints) {
+    if (paint.Start >= end)
+      continue;
+    std::uint32_t* mark = Marks.data() + (paint.Start - WindowStart);
+    std::uint32_t* const stop = Marks.data() + (std::min(paint.End, end) - WindowStart);
+    for (; mark != stop; ++mark)
+      *mark = std::max(*mark, paint.Mark);
+  }
+  for (std::size_t at = 0; at < window;) {
+    const std::uint32_t top = Marks[at];
+    const std::size_t runStart = at;
+    while (++at < window && Marks[at] == top) {
+    }
+    SwitchTo(CodeOfMark(top), WindowStart + runStart, sink);
+  }
 }
 
 void TColorOverlay::WalkOverlapping(std::size_t end, TRunSink& sink) {

@@ -52,6 +52,7 @@ public:
   /// Lays a match of item over bytes [start, end); start is not before the end of the last Cut.
   void Paint(std::size_t start, std::size_t end, std::uint32_t item) {
     Paints.push_back({start, end, item + 1});
+    PaintedLength += end - start;
   }
   /// Hands on every run that ends before end, once every match that starts before end is
   /// painted; the run still open at end goes on.
@@ -81,9 +82,12 @@ private:
   /// True when no two matches that start before end overlap and each starts after the one
   /// before it in Paints.
   bool ApartAndInOrder(std::size_t end) const;
-  /// The runs up to end of matches that ApartAndInOrder.
+  /// The runs up to end of matches that are apart and in order.
   void WalkApart(std::size_t end, TRunSink& sink);
-  /// The runs up to end of matches in any order.
+  /// The runs up to end of matches in any order, from the highest mark over each byte: for
+  /// matches that lie deep over the bytes, where the edges cost more than the bytes.
+  void WalkMarks(std::size_t end, TRunSink& sink);
+  /// The runs up to end of matches in any order, from edge to edge.
   void WalkOverlapping(std::size_t end, TRunSink& sink);
   /// Hands on the runs between the edges of the window, in order.
   void WalkEdges(TRunSink& sink);
@@ -98,11 +102,18 @@ private:
   const std::vector<TColorCode>& ItemCodes;
   /// The matches that reach past the last Cut, their starts moved up to it.
   std::vector<TPaint> Paints;
+  /// Their lengths together: how deep they lie over the bytes, on the average.
+  std::size_t PaintedLength = 0;
   // Scratch of a cut, kept to spare allocations: the starts and the ends of the matches in the
   // window, each in order, and the marks over a byte.
   std::vector<TEdge> Starts;
   std::vector<TEdge> Ends;
   std::vector<std::uint32_t> Over;
+  /// The highest mark over each byte of the window, for WalkMarks.
+  std::vector<std::uint32_t> Marks;
+  /// Where matches lie over the window this many deep on the average, marking its bytes costs
+  /// less than walking the edges, whose cost grows with the matches over each byte.
+  static constexpr std::size_t MarksFromDepth = 2;
   std::size_t WindowStart = 0;
   std::size_t RunStart = 0;
   std::size_t RunSent = 0; ///< RunStart: nothing of the open run handed on yet
