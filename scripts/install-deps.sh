@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Glowmark needs, where it is missing: a C++ compiler, CMake,
-# Ninja and GoogleTest. Extra Debian package names may be passed as arguments.
+# Ninja, GoogleTest, and Debian's Python 3 with pyte, the terminal emulator that judges gmk's
+# screens in one end-to-end test. Extra Debian package names may be passed as arguments.
 # Uses apt-get (Debian/Ubuntu); as root directly, otherwise through sudo.
 set -euo pipefail
 
@@ -10,6 +11,8 @@ command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+[ -x /usr/bin/python3 ] || missing+=(python3)
+[ -f /usr/lib/python3/dist-packages/pyte/__init__.py ] || missing+=(python3-pyte)
 for pkg in "$@"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
