@@ -153,9 +153,11 @@ root_changer() {
 
 echo "=== release: static x86-64 Linux .tar.gz"
 static_dir=build/release-static
-# The binary is linked again each run, so that the link's warnings are seen.
+# The binary is linked again each run, so that the link's warnings are seen. The compiler is
+# CMake's default, as in the README's commands for the same folder: naming another one here would
+# make CMake throw away the cache that those leave, and the options given with it.
 rm -f "$static_dir/app/gmk"
-build "$static_dir" -DCMAKE_CXX_COMPILER=g++ -DGMK_STATIC=ON 2>&1 | tee "$work/static-build.log"
+build "$static_dir" -DGMK_STATIC=ON 2>&1 | tee "$work/static-build.log"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$static_dir/CMakeCache.txt")
 [[ -n $version ]] || { echo "test-release: no project version in $static_dir/CMakeCache.txt"; exit 1; }
 # A static glibc warns at link time for every call that would load a shared library at run time

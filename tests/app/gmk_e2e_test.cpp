@@ -321,16 +321,24 @@ TEST(GmkStreams, AFailedWriteEndsTheRunWithExitCodeOne) {
 }
 
 TEST(GmkStreams, AFailedReadIsReportedWithItsOsError) {
-  // A directory on standard input: it is no terminal, so gmk reads it, and the read fails.
-  TRunOptions options;
-  options.Program = GMK_EXE_PATH;
-  options.Args = {"-t", "x"};
-  options.Stdin = TStdinKind::File;
-  options.InputPath = "/";
-  const TRunResult r = RunProgram(options);
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Output,
-            "EInOutError: Read from standard input failed\r\nOS Error No. 21: Is a directory\r\n");
+  // A directory on standard input: it is no terminal, so gmk reads it (standard output is a
+  // terminal), and the very first read fails. That is a failure, not an input without text,
+  // both where the main action reads and where an invalid -s value first asks whether any text
+  // has come.
+  const std::vector<std::string> argLists[] = {{"-t", "x"}, {"-s", "yes", "-t", "x"}};
+  for (const std::vector<std::string>& args : argLists) {
+    TRunOptions options;
+    options.Program = GMK_EXE_PATH;
+    options.Args = args;
+    options.Stdin = TStdinKind::File;
+    options.InputPath = "/";
+    const TRunResult r = RunProgram(options);
+    EXPECT_EQ(r.ExitCode, 1) << ::testing::PrintToString(args);
+    EXPECT_EQ(r.Output,
+              "EInOutError: Read from standard input failed\r\nOS Error No. 21: Is a directory\r\n")
+        << ::testing::PrintToString(args);
+    EXPECT_EQ(r.Errors, "") << ::testing::PrintToString(args);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,17 +19,52 @@ failures=0
 # One option a line: "-t|--glowmark|listed|STR".
 table_rows=$("$table") && [[ -n $table_rows ]] || { echo "FAIL: no options from the table $table"; exit 1; }
 
-# Prints the sorted answers, one line, for the command line made of the given words; the last
-# word is the one under the cursor.
-answers() {
+# Calls the completion function for the command line made of the given words; the last word is
+# the one under the cursor.
+complete_words() {
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
   COMP_LINE="$*"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   _gmk
+}
+
+# Prints the sorted answers, one line, for the given words.
+answers() {
+  complete_words "$@"
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
+
+# Prints, one line, the options the completion sets with compopt for the given words (compopt
+# itself works only while bash completes, so it is stood in for here).
+asked_options() {
+  local asked=()
+  # shellcheck disable=SC2317 # called by the completion
+  compopt() { asked+=("$*"); }
+  complete_words "$@"
+  unset -f compopt
+  printf '%s\n' "${asked[@]}" | paste -sd ' '
+}
+
+# check_asked EXPECTED WORD...: the compopt options set for WORD... must be EXPECTED.
+check_asked() {
+  local expected=$1
+  shift
+  local got
+  got=$(asked_options "$@")
+  if [[ $got != "$expected" ]]; then
+    printf 'FAIL: %s<Tab> sets options\n  expected: %s\n  got:      %s\n' "$*" "$expected" "$got"
+    failures=$((failures + 1))
+  fi
+}
+
+# Files for the cases after a redirection, made afresh for each run.
+files=$(mktemp -d) || exit 1
+trap 'rm -rf "$files"' EXIT
+mkdir "$files/bigdir"
+touch "$files/big1.txt" "$files/big2.txt" "$files/other.log" "$files/bigdir/two words.log"
+all_files='big1.txt big2.txt bigdir other.log'
 
 # check EXPECTED WORD...: the answers for WORD... must be EXPECTED (sorted, blank-separated).
 check() {
@@ -116,6 +151,35 @@ yellow,DarkYellow yellow,DarkGray yellow,DarkWhite' gmk -c yellow,dark
   check "$all_options" gmk -c red ''
   check "$all_options" gmk -l ''
   check "$all_options" gmk "Lorem ipsum" ''
+
+  redirection_cases
+}
+
+# After a redirection the shell wants a file, whatever gmk's arguments before it. Bash splits "<"
+# and ">" off the name ("<big1" gives "<" and "big1", "2>log" gives "2", ">" and "log").
+redirection_cases() {
+  cd "$files" || exit 1
+  check 'big1.txt' gmk -l '<' big1
+  check 'big1.txt big2.txt bigdir' gmk '<' big
+  check "$all_files" gmk -l '<' ''
+  check "$all_files" gmk -l '<'
+  check 'other.log' gmk '>' o
+  check 'other.log' gmk -l '>>' o
+  check 'other.log' gmk 2 '>' o
+  check 'other.log' gmk '<>' o
+  check "$all_files" gmk -c '<' ''
+  check 'big1.txt' gmk -t word -c red '<' big1
+  check_asked '-o filenames' gmk '<' big
+  # The name as typed: escaped or quoted blanks, and the directory it names.
+  check 'bigdir/two words.log' gmk '<' 'bigdir/two\ w'
+  check 'bigdir/two words.log' gmk '<' "'bigdir/two w"
+  check 'bigdir/two words.log' gmk '<' '"bigdir/two w'
+  # No file for a here-document or a here-string, and gmk's arguments again after the file.
+  check '' gmk '<<' big
+  check '' gmk '<<<' big
+  check "$all_options" gmk '<' big1.txt ''
+  check 'Yellow' gmk '<' big1.txt -c yel
+  cd - >/dev/null || exit 1
 }
 
 # shellcheck source=/dev/null
@@ -131,6 +195,19 @@ saved_breaks=$COMP_WORDBREAKS
 COMP_WORDBREAKS=${COMP_WORDBREAKS//=/}
 check '--colors=Green' gmk --colors=gre
 check '-s=1 -s=0' gmk -s=
+# Without "<" and ">", operator and name are one word, and so is every answer: quoted by the
+# completion, which bash then leaves alone, and a directory marked and left open.
+COMP_WORDBREAKS=${COMP_WORDBREAKS//[<>]/}
+cd "$files" || exit 1
+check '<big1.txt' gmk -l '<big1'
+check '2>>other.log' gmk '2>>o'
+check '<bigdir/two\ words.log' gmk '<bigdir/two\ w'
+check "$(printf '>%s ' big1.txt big2.txt bigdir/ other.log)" gmk '>'
+check '<bigdir/' gmk '<bigd'
+check_asked '-o nospace' gmk '<bigd'
+check_asked '' gmk '<big1'
+check '' gmk '<<big'
+cd - >/dev/null || exit 1
 COMP_WORDBREAKS=$saved_breaks
 
 if [[ -f /usr/share/bash-completion/bash_completion ]]; then
