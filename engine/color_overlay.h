@@ -2,8 +2,10 @@
 // The overlay of the items' colours on a text: a byte takes the colours of the item added last
 // among those with a match that covers it, or the default colours, and runs of bytes in equal
 // colours are handed on as they are complete. The matches not cut yet are kept as they are, so
-// that they may come in any order, and a cut goes from one end of a match to the next: its cost
-// follows the number of matches, not of bytes, and no byte of the text is looked at.
+// that they may come in any order, and a cut mostly goes from one end of a match to the next: its
+// cost follows the number of matches, not of bytes, and no byte of the text is looked at. Only
+// where matches lie deep over one another does it mark the highest item over each byte instead,
+// which then costs less.
 
 #include <algorithm>
 #include <cstddef>
