@@ -3,9 +3,11 @@
 // gets each signal after the test has read a given number of output bytes: the "moment". The
 // moments are counts of bytes, never times, so that every run checks the same promise however
 // fast the machine is; where exactly gmk stands when the signal arrives may differ from run to
-// run, and the checks hold wherever it stands.
+// run, and the checks hold wherever it stands. One test runs gmk as a program that leads its own
+// session instead, where a stop does not happen.
 
 #include "tests/fakes/child_command.h"
+#include "tests/fakes/interactive_process.h"
 #include "tests/fakes/process_runner.h"
 #include "tests/fakes/temp_file.h"
 #include "tests/fakes/terminal_job.h"
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +36,7 @@ using Orx::Testing::FirstDifferentCell;
 using Orx::Testing::Printable;
 using Orx::Testing::TCell;
 using Orx::Testing::TCellColors;
+using Orx::Testing::TInteractiveProcess;
 using Orx::Testing::TJobEnd;
 using Orx::Testing::TSeenSequence;
 using Orx::Testing::TTermColor;
@@ -395,6 +400,87 @@ TEST(GmkInterrupt, ASignalIgnoredAtStartStaysIgnored) {
     if (job.Output() != c.Output)
       ADD_FAILURE() << context << ": " << FirstByteDifference(job.Output(), c.Output);
   }
+}
+
+// A program that leads its own session (started by forkpty or after setsid) is in an orphaned
+// process group: the kernel discards the stop that gmk raises after it has left the terminal, and
+// gmk goes on at once, with no SIGCONT. The next bytes must still bring back the pen and the
+// sequence that the leave cut short. Each stop comes while gmk waits for its next input, once the
+// terminal shows a given point inside the text's colours or sequences; the screen at the end must
+// hold the cells of a run that no signal disturbed.
+TEST(GmkInterrupt, InAnOrphanedProcessGroupAStopThatDoesNotHappenLeavesTheColoursAsTheyWere) {
+  const std::vector<std::string> args = {"-l"};
+  struct TStep {
+    std::string Input;
+    std::string Shown;      ///< what the terminal has last once gmk has written the piece
+    const char* StopInside; ///< where the stop comes, or nothing for no stop
+  };
+  const std::vector<TStep> steps = {
+      {"1 \x1b[33mword\x1b[0m Error \x1b[32mgreen ", "\x1b[32mgreen ", "the text's green"},
+      {"Error text\x1b[0m end\n2 \x1b[32mgreen Error text\n", " text\r\n",
+       "the text's green, across a line end"},
+      {"more\x1b[0m end\n3 \x1b[3", "3 \x1b[3", "an SGR sequence of the text"},
+      {"3mword Error\n4 \x1b[3\n", "4 \x1b[3\r\n",
+       "an SGR sequence that a line end cuts, in the text's yellow"},
+      {"2mgreen\x1b[0m end\n5 \x1b[35m\x1b]0;ti", "\x1b]0;ti", "a title string, in magenta"},
+      {"tle\x07 Error x\x1b[0m end\n6 \x1b[33mword\x1b[0m Error \x1b[32mgreen Error text\x1b[0m "
+       "end\n",
+       " end\r\n", nullptr},
+  };
+
+  // With stops or without, how gmk ended and what the terminal got.
+  const auto run = [&](bool stops) -> std::pair<int, std::string> {
+    TInteractiveProcess gmk(GMK_EXE_PATH, args);
+    for (const TStep& step : steps) {
+      gmk.WriteInput(step.Input);
+      if (!gmk.WaitForOutputEnding(step.Shown, 10000)) {
+        ADD_FAILURE() << "gmk did not write \"" << Printable(step.Input) << "\" as \""
+                      << Printable(step.Shown) << "\""
+                      << (stops ? ", after the stops before it" : "") << "; it wrote \""
+                      << Printable(gmk.Output()) << "\"";
+        break;
+      }
+      if (!stops || step.StopInside == nullptr)
+        continue;
+      // The premise, once gmk runs: it leads its session, so that its process group has no
+      // member whose parent could continue it.
+      if (::getsid(gmk.ProcessId()) != gmk.ProcessId()) {
+        ADD_FAILURE() << "gmk does not lead its session: its process group is not orphaned";
+        break;
+      }
+      const std::size_t atStop = gmk.Output().size();
+      const std::string leave = LeaveAfter(gmk.Output());
+      // Else the stop would come where there is nothing to undo, and prove little.
+      EXPECT_NE(leave, "") << "inside " << step.StopInside;
+      gmk.Signal(SIGTSTP);
+      // A stop that comes while gmk still writes may be followed by the resume at once: what
+      // comes first is the leave, and once it is there the handler has acted.
+      const bool left = gmk.WaitForOutputSize(atStop + leave.size(), 10000);
+      if (!left || gmk.Output().compare(atStop, leave.size(), leave) != 0) {
+        ADD_FAILURE() << "a stop inside " << step.StopInside << " left the terminal with \""
+                      << Printable(gmk.Output().substr(atStop)) << "\", not \"" << Printable(leave)
+                      << "\"";
+        break;
+      }
+    }
+    const int exitCode = gmk.Finish();
+    return {exitCode, gmk.Output()};
+  };
+
+  const auto [undisturbedExit, undisturbed] = run(false);
+  ASSERT_EQ(undisturbedExit, 0) << "without a stop";
+  const auto [exitCode, output] = run(true);
+  // -1: stopped for good, as nothing continues an orphaned group.
+  EXPECT_EQ(exitCode, 0) << "with the stops";
+  TTerminalModel screen, expected;
+  screen.Feed(output);
+  expected.Feed(undisturbed);
+  if (const auto cell = FirstDifferentCell(screen, expected))
+    ADD_FAILURE() << "cell " << *cell << " is " << DescribeCell(screen, *cell)
+                  << ", without the stops " << DescribeCell(expected, *cell) << "; gmk wrote \""
+                  << Printable(output) << "\"";
+  EXPECT_FALSE(screen.InsideSequence());
+  EXPECT_EQ(Describe(screen.ColorsInForce()), Describe(TCellColors{}));
 }
 
 // ---------------------------------------------------------------------------------------------

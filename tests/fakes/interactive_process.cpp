@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 
 #include "tests/fakes/child_command.h"
@@ -86,19 +87,33 @@ bool TInteractiveProcess::ReadSome(int timeoutMs) {
   return true;
 }
 
-bool TInteractiveProcess::WaitForOutputEnding(const std::string& expected, int timeoutMs) {
+bool TInteractiveProcess::ReadUntil(const std::function<bool()>& done, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  auto endsWithExpected = [&] {
-    return Output_.size() >= expected.size() &&
-           Output_.compare(Output_.size() - expected.size(), expected.size(), expected) == 0;
-  };
-  while (!endsWithExpected()) {
+  while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count())))
-      return endsWithExpected();
+      return done();
   }
   return true;
+}
+
+bool TInteractiveProcess::WaitForOutputEnding(const std::string& expected, int timeoutMs) {
+  return ReadUntil(
+      [&] {
+        return Output_.size() >= expected.size() &&
+               Output_.compare(Output_.size() - expected.size(), expected.size(), expected) == 0;
+      },
+      timeoutMs);
+}
+
+bool TInteractiveProcess::WaitForOutputSize(std::size_t count, int timeoutMs) {
+  return ReadUntil([&] { return Output_.size() >= count; }, timeoutMs);
+}
+
+void TInteractiveProcess::Signal(int signal) {
+  if (Pid > 0)
+    ::kill(Pid, signal);
 }
 
 int TInteractiveProcess::Finish() {
@@ -106,7 +121,9 @@ int TInteractiveProcess::Finish() {
   while (ReadSome(30000)) {
   }
   int status = 0;
-  ::waitpid(Pid, &status, 0);
+  ::waitpid(Pid, &status, WUNTRACED);
+  if (WIFSTOPPED(status))
+    return -1; // the destructor kills it
   Pid = -1;
   if (WIFEXITED(status))
     return WEXITSTATUS(status);
