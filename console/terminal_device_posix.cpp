@@ -35,6 +35,9 @@ volatile std::sig_atomic_t Deferred[GuardedCount] = {};
 volatile std::sig_atomic_t AnyDeferred = 0;
 /// After a stop: the pen and the sequence in progress go out again in front of the next bytes.
 volatile std::sig_atomic_t ResumeWanted = 0;
+/// How much of the shown mend's leave the terminal has taken since the last resume: a second
+/// stop, or an end, before the program writes again writes only the rest of it.
+volatile std::sig_atomic_t LeaveTaken = 0;
 bool Installed = false;
 
 void OnSignal(int signal);
@@ -115,7 +118,9 @@ void WriteLater(const char* bytes, std::size_t size) {
 /// Takes the terminal out of the sequence it is inside and back to its default colours.
 void Leave(bool ending) {
   const TTerminalMend& mend = Mends[Shown];
-  const std::size_t written = WriteWithinMoments(mend.Leave, mend.LeaveSize);
+  const auto taken = static_cast<std::size_t>(LeaveTaken);
+  const std::size_t written = taken + WriteWithinMoments(mend.Leave + taken, mend.LeaveSize - taken);
+  LeaveTaken = static_cast<std::sig_atomic_t>(written);
   // A stopped program writes its resume when it goes on: a child's late leave would land after
   // it. An ending one has nothing after it.
   if (written < mend.LeaveSize && ending)
@@ -206,6 +211,7 @@ void TPosixTerminal::ActOnDeferred() {
 
 void TPosixTerminal::TakeResume() {
   ResumeWanted = 0;
+  LeaveTaken = 0;
   const TTerminalMend& mend = Mends[Shown];
   std::memcpy(Resume, mend.Resume, mend.ResumeSize);
   PendingResume = std::string_view(Resume, mend.ResumeSize);

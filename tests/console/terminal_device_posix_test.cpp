@@ -154,6 +154,33 @@ TEST(PosixTerminal, AfterAContinueTheResumeGoesOutInFrontOfTheNextBytes) {
   EXPECT_TRUE(ExitedWell(end.Status));
 }
 
+// A process group with no shell to continue it (here the child leads a session of its own) is
+// never stopped: the kernel discards the stop. What the first stop left needs no second leave,
+// neither from a second stop nor from an end, until the resume has undone it.
+TEST(PosixTerminal, AStopAfterAStopLeavesNothingMoreUntilTheNextWrite) {
+  const TChildEnd twoStops = RunGuarded([] {
+    ::setsid();
+    TMarkingSource source;
+    Write("ab", source);
+    ::raise(SIGTSTP);
+    ::raise(SIGTSTP);
+    Write("c", source);
+    ::raise(SIGTSTP);
+  });
+  EXPECT_EQ(twoStops.Written, "ab<2>[2]c<1>");
+  EXPECT_TRUE(ExitedWell(twoStops.Status)) << "status " << twoStops.Status;
+
+  const TChildEnd stopThenEnd = RunGuarded([] {
+    ::setsid();
+    TMarkingSource source;
+    Write("ab", source);
+    ::raise(SIGTSTP);
+    ::raise(SIGTERM);
+  });
+  EXPECT_EQ(stopThenEnd.Written, "ab<2>");
+  EXPECT_TRUE(DiedBy(stopThenEnd.Status, SIGTERM)) << "status " << stopThenEnd.Status;
+}
+
 TEST(PosixTerminal, ASignalIgnoredAtStartUpStaysIgnored) {
   ::signal(SIGHUP, SIG_IGN); // inherited by the child, as from nohup
   const TChildEnd end = RunGuarded([] {
