@@ -296,22 +296,16 @@ bool TStartSearch::CompareStarts(const std::vector<std::string_view>& texts,
   return true;
 }
 
-std::size_t TStartSearch::Next(const unsigned char* bytes, std::size_t from,
-                               std::size_t count) const {
-  if (How == TStartSearchKind::Pairs)
-    return NextByPairs(bytes, from, count);
-  return IsCompareKind(How) ? NextByCompares(bytes, from, count)
-                            : NextByVectors(bytes, from, count);
-}
-
-std::size_t TStartSearch::NextByCompares(const unsigned char* bytes, std::size_t from,
-                                         std::size_t count) const {
-  // Whole windows by vectors; the last positions, whose windows the end cuts, by their first
-  // byte alone.
+template <class TVectorData>
+std::size_t TStartSearch::NextByWindows(std::size_t (*next)(const TVectorData&,
+                                                            const unsigned char*, std::size_t,
+                                                            std::size_t),
+                                        const TVectorData& data, const unsigned char* bytes,
+                                        std::size_t from, std::size_t count) const {
   constexpr std::size_t cut = Offsets - 1;
   std::size_t at = from;
   if (count > cut && at < count - cut) {
-    at = CompareNext(Compared, bytes, at, count - cut);
+    at = next(data, bytes, at, count - cut);
     if (at < count - cut)
       return at;
   }
@@ -319,6 +313,14 @@ std::size_t TStartSearch::NextByCompares(const unsigned char* bytes, std::size_t
     if (FirstByteBegins(bytes[at]))
       return at;
   return count;
+}
+
+std::size_t TStartSearch::Next(const unsigned char* bytes, std::size_t from,
+                               std::size_t count) const {
+  if (How == TStartSearchKind::Pairs)
+    return NextByPairs(bytes, from, count);
+  return IsCompareKind(How) ? NextByWindows(CompareNext, Compared, bytes, from, count)
+                            : NextByWindows(VectorNext, Tables, bytes, from, count);
 }
 
 std::size_t TStartSearch::NextByPairs(const unsigned char* bytes, std::size_t from,
@@ -330,23 +332,6 @@ std::size_t TStartSearch::NextByPairs(const unsigned char* bytes, std::size_t fr
   if (at + 1 == count && !FirstByteBegins(bytes[at]))
     return count;
   return std::min(at, count);
-}
-
-std::size_t TStartSearch::NextByVectors(const unsigned char* bytes, std::size_t from,
-                                        std::size_t count) const {
-  // Whole windows by vectors; the last positions, whose windows the end cuts, by their first
-  // byte alone.
-  constexpr std::size_t cut = Offsets - 1;
-  std::size_t at = from;
-  if (count > cut && at < count - cut) {
-    at = VectorNext(Tables, bytes, at, count - cut);
-    if (at < count - cut)
-      return at;
-  }
-  for (; at < count; ++at)
-    if (FirstByteBegins(bytes[at]))
-      return at;
-  return count;
 }
 
 } // namespace Orx::Console::ColorParser

@@ -107,10 +107,13 @@ private:
 
   void MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts, bool foldAsciiCase);
   std::size_t NextByPairs(const unsigned char* bytes, std::size_t from, std::size_t count) const;
-  std::size_t NextByVectors(const unsigned char* bytes, std::size_t from,
+  /// Whole windows by a vector test (VectorNext or CompareNext over its data); the last
+  /// positions, whose windows the end cuts, by their first byte alone.
+  template <class TVectorData>
+  std::size_t NextByWindows(std::size_t (*next)(const TVectorData&, const unsigned char*,
+                                                std::size_t, std::size_t),
+                            const TVectorData& data, const unsigned char* bytes, std::size_t from,
                             std::size_t count) const;
-  std::size_t NextByCompares(const unsigned char* bytes, std::size_t from,
-                             std::size_t count) const;
   /// The compares for texts, when they have few enough distinct starts.
   bool CompareStarts(const std::vector<std::string_view>& texts, bool foldAsciiCase);
 
