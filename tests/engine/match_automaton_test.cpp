@@ -11,21 +11,13 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/engine/match_report.h"
+
 namespace {
 
 using Orx::Console::ColorParser::TMatchAutomaton;
 
-struct TReport {
-  std::size_t End;
-  std::size_t Length;
-  std::uint32_t Item;
-  friend bool operator==(const TReport&, const TReport&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const TReport& report) {
-  return os << "{end " << report.End << ", length " << report.Length << ", item " << report.Item
-            << "}";
-}
+using TReport = Orx::Testing::TMatchReport;
 
 struct TAddedText {
   std::string Text;

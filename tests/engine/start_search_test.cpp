@@ -16,6 +16,7 @@
 
 #include "engine/match_automaton.h"
 #include "support/upper_case.h"
+#include "tests/engine/match_report.h"
 
 namespace {
 
@@ -104,17 +105,7 @@ TStartSearch Search(TStartSearchKind kind, const std::vector<std::string>& texts
   });
 }
 
-struct TReport {
-  std::size_t End;
-  std::size_t Length;
-  std::uint32_t Item;
-  friend bool operator==(const TReport&, const TReport&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const TReport& report) {
-  return os << "{end " << report.End << ", length " << report.Length << ", item " << report.Item
-            << "}";
-}
+using TReport = Orx::Testing::TMatchReport;
 
 struct TScanned {
   std::vector<TReport> Reports;
