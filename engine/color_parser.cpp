@@ -10,12 +10,6 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
-/// Sets the colours of a segment, starting from the start-up colours, and writes text, its first
-/// bytes or all of them.
-void WriteSegmentStart(std::string_view text, TColor fgColor, TColor bgColor) {
-  WriteInSegmentColors(text, fgColor, bgColor);
-}
-
 /// Writes one segment in its colours, starting from the start-up colours.
 void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
   if (text == Strings::LineBreak) {
@@ -25,7 +19,7 @@ void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
     Console::Write(text);
     return;
   }
-  WriteSegmentStart(text, fgColor, bgColor);
+  WriteInSegmentColors(text, fgColor, bgColor);
 }
 
 /// Keeps the runs as segments; every one comes whole.
@@ -50,7 +44,7 @@ public:
     if (part == TRunPart::Whole)
       WriteSegment(bytes, fgColor, bgColor);
     else if (part == TRunPart::First)
-      WriteSegmentStart(bytes, fgColor, bgColor);
+      WriteInSegmentColors(bytes, fgColor, bgColor);
     else
       Console::Write(bytes);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Module Orx.Console.ColorParser: the highlight engine. Finds every occurrence of every search
-// item in a text, lays the items' colours over the text byte by byte (a later item wins where
-// matches overlap) and cuts the text into segments of equal colours, which WriteText writes.
+// item in a text, lays the items' colours over the text (each byte takes the colours of the
+// last item that covers it) and cuts the text into segments of equal colours, which WriteText
+// writes.
 //
 // The search is TStreamScan's (stream_scan.h) over a TSearchPlan (search_plan.h), the overlay of
 // colours TColorOverlay's (color_overlay.h); this file holds the items, the text and the writing
@@ -83,8 +84,8 @@ public:
   TColor DefaultFgColor = NoColor;
   TColor DefaultBgColor = NoColor;
   /// True when the text goes to a terminal, which acts on the control sequences in it: no item
-  /// matches inside one (the terminal itself brings the text's own colours back where a
-  /// highlight ends). Each text is then read as the continuation of the one before (streamed
+  /// matches inside one (the console's terminal writer brings the text's own colours back where
+  /// a highlight ends). Each text is then read as the continuation of the one before (streamed
   /// input), up to Clear. False: every byte is text, as on the Windows console.
   bool FollowControlSequences = false;
 

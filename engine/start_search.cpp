@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <bit>
 #include <string>
 
@@ -34,6 +35,11 @@ bool IsCompareKind(TStartSearchKind kind) {
 bool IsUpperAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z'; }
 /// The other case of an ASCII letter: the bit 0x20 apart.
 constexpr unsigned CaseBit = 0x20;
+
+/// A byte, and with foldAsciiCase the other case of a letter too (twice the byte otherwise).
+std::array<unsigned, 2> BothCases(unsigned char byte, bool foldAsciiCase) {
+  return {byte, foldAsciiCase && IsUpperAscii(byte) ? byte | CaseBit : byte};
+}
 
 /// The half bytes that a group of texts has at each of the first Offsets bytes, a bit per
 /// value; a text shorter than that allows any byte past its end. A letter in either case has
@@ -164,8 +170,6 @@ TNibbleTables TablesOf(const std::vector<THalves>& buckets) {
   return tables;
 }
 
-} // namespace
-
 TStartSearchKind CompareKindOf(TStartSearchKind kind) {
   switch (kind) {
   case TStartSearchKind::Ssse3:
@@ -192,6 +196,8 @@ TStartSearchKind LookupKindOf(TStartSearchKind compareKind) {
   }
 }
 
+} // namespace
+
 bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
   const bool vector = kind && *kind != TStartSearchKind::None && *kind != TStartSearchKind::Pairs;
   if (vector && IsCompareKind(*kind) &&
@@ -206,26 +212,28 @@ bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
 }
 
 void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAsciiCase) {
-  MarkFirstBytesAndPairs(texts, foldAsciiCase);
+  MarkFirstBytes(texts, foldAsciiCase);
   TStartSearchKind kind = KindToUse();
   How = TStartSearchKind::None;
   if (texts.empty() || kind == TStartSearchKind::None)
     return;
-  // The compares where there are few starts: those of the lookups' instruction sets, unless a
-  // test asks for the lookups themselves.
-  const bool chosen = KindChosenForTests.load(std::memory_order_relaxed);
-  const TStartSearchKind compare = IsCompareKind(kind) ? kind : chosen ? TStartSearchKind::None
-                                                                       : CompareKindOf(kind);
-  if (IsCompareKind(kind))
-    kind = LookupKindOf(kind);
-  if (compare != TStartSearchKind::None && CompareNextOf(compare) != nullptr &&
-      CompareStarts(texts, foldAsciiCase)) {
-    How = compare;
-    CompareNext = CompareNextOf(compare);
-    return;
-  }
   if (kind != TStartSearchKind::Pairs) {
     const std::vector<std::string_view> starts = DistinctStarts(texts);
+    // The compares where there are few starts: those of the lookups' instruction sets, unless
+    // a test asks for the lookups themselves.
+    const bool chosen = KindChosenForTests.load(std::memory_order_relaxed);
+    const TStartSearchKind compare = IsCompareKind(kind) ? kind
+                                     : chosen            ? TStartSearchKind::None
+                                                         : CompareKindOf(kind);
+    if (IsCompareKind(kind))
+      kind = LookupKindOf(kind);
+    if (compare != TStartSearchKind::None && CompareNextOf(compare) != nullptr &&
+        starts.size() <= MostStartsToCompare) {
+      How = compare;
+      CompareNext = CompareNextOf(compare);
+      CompareStarts(starts, foldAsciiCase);
+      return;
+    }
     if (starts.size() <= MostStartsForVectors) {
       How = kind;
       VectorNext = VectorNextOf(kind);
@@ -233,67 +241,50 @@ void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAs
       return;
     }
   }
-  if (texts.size() <= MostTextsToSearchFor)
+  if (texts.size() <= MostTextsToSearchFor) {
     How = TStartSearchKind::Pairs;
+    MarkPairs(texts, foldAsciiCase);
+  }
 }
 
-void TStartSearch::MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts,
-                                          bool foldAsciiCase) {
+void TStartSearch::MarkFirstBytes(const std::vector<std::string_view>& texts,
+                                  bool foldAsciiCase) {
+  for (const std::string_view text : texts)
+    for (const unsigned first : BothCases(static_cast<unsigned char>(text[0]), foldAsciiCase))
+      FirstBytes[first / 64] |= std::uint64_t{1} << (first % 64);
+}
+
+void TStartSearch::MarkPairs(const std::vector<std::string_view>& texts, bool foldAsciiCase) {
   const auto mark = [this](unsigned pair) {
     StartPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
   };
-  // A byte, and with foldAsciiCase the other case of a letter too.
-  const auto cases = [foldAsciiCase](unsigned char byte, unsigned (&out)[2]) {
-    out[0] = byte;
-    out[1] = foldAsciiCase && IsUpperAscii(byte) ? byte | CaseBit : byte;
-  };
-  for (const std::string_view text : texts) {
-    unsigned firsts[2], seconds[2];
-    cases(static_cast<unsigned char>(text[0]), firsts);
-    for (const unsigned first : firsts) {
-      FirstBytes[first / 64] |= std::uint64_t{1} << (first % 64);
+  for (const std::string_view text : texts)
+    for (const unsigned first : BothCases(static_cast<unsigned char>(text[0]), foldAsciiCase)) {
       if (text.size() < 2) {
         for (unsigned second = 0; second < 256; ++second)
           mark(first * 256u + second);
         continue;
       }
-      cases(static_cast<unsigned char>(text[1]), seconds);
-      for (const unsigned second : seconds)
+      for (const unsigned second : BothCases(static_cast<unsigned char>(text[1]), foldAsciiCase))
         mark(first * 256u + second);
     }
-  }
 }
 
-bool TStartSearch::CompareStarts(const std::vector<std::string_view>& texts,
+void TStartSearch::CompareStarts(const std::vector<std::string_view>& starts,
                                  bool foldAsciiCase) {
-  // The first bytes of each text, each start once; past the end of a shorter one, any byte.
+  // Past the end of a shorter start, any byte.
   Compared = {};
-  for (const std::string_view text : texts) {
-    std::uint8_t bytes[Offsets], anyCase[Offsets];
+  for (const std::string_view start : starts) {
     for (std::size_t k = 0; k < Offsets; ++k) {
-      const auto byte = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
-      anyCase[k] = k >= text.size()                       ? 0xFF
-                   : foldAsciiCase && IsUpperAscii(byte) ? static_cast<std::uint8_t>(CaseBit)
-                                                          : 0;
-      bytes[k] = static_cast<std::uint8_t>(byte | anyCase[k]);
-    }
-    bool known = false;
-    for (std::size_t at = 0; at < Compared.Count && !known; ++at) {
-      known = true;
-      for (std::size_t k = 0; k < Offsets; ++k)
-        known = known && Compared.Byte[k][at] == bytes[k] && Compared.AnyCase[k][at] == anyCase[k];
-    }
-    if (known)
-      continue;
-    if (Compared.Count == TComparedStarts::Most)
-      return false;
-    for (std::size_t k = 0; k < Offsets; ++k) {
-      Compared.Byte[k][Compared.Count] = bytes[k];
-      Compared.AnyCase[k][Compared.Count] = anyCase[k];
+      const auto byte = k < start.size() ? static_cast<unsigned char>(start[k]) : 0;
+      const std::uint8_t anyCase = k >= start.size()                      ? 0xFF
+                                   : foldAsciiCase && IsUpperAscii(byte) ? CaseBit
+                                                                          : 0;
+      Compared.Byte[k][Compared.Count] = static_cast<std::uint8_t>(byte | anyCase);
+      Compared.AnyCase[k][Compared.Count] = anyCase;
     }
     ++Compared.Count;
   }
-  return true;
 }
 
 template <class TVectorData>

@@ -1,10 +1,11 @@
 #pragma once
 // Where a text of a set may begin. An automaton in its start state stays there over every byte
 // where none does, so a scan asks this search for the next position where one may and steps only
-// from there. With a few dozen texts at most, vector code tests a block of positions at once
-// against the first bytes of every text (start_search_x86.cpp, start_search_neon.cpp); without
-// vectors, a table of the pairs of bytes that begin a text is looked up position by position;
-// with many texts, a text begins almost everywhere, and there is no search at all.
+// from there. With up to 64 distinct starts (the first bytes of the texts), however many texts
+// share them, vector code tests a block of positions at once against every start
+// (start_search_x86.cpp, start_search_neon.cpp); without vectors, a table of the pairs of bytes
+// that begin a text is looked up position by position; with many texts, a text begins almost
+// everywhere, and there is no search at all.
 //
 // The search may name a position where no text begins (the automaton finds out), but never
 // passes over one where a text does, or where the bytes given begin one that goes on past them:
@@ -20,7 +21,7 @@ namespace Orx::Console::ColorParser {
 
 /// How a start search tests positions: not at all (every byte is stepped), by the table of
 /// pairs, by vector lookups of nibble tables in the given instruction set, or, for a few texts,
-/// by vector compares of the first two bytes of every position with theirs.
+/// by vector compares of the first three bytes of every position with theirs.
 enum class TStartSearchKind : std::uint8_t {
   None,
   Pairs,
@@ -105,7 +106,8 @@ private:
     return ((StartPairs[pair / 64] >> (pair % 64)) & 1) != 0;
   }
 
-  void MarkFirstBytesAndPairs(const std::vector<std::string_view>& texts, bool foldAsciiCase);
+  void MarkFirstBytes(const std::vector<std::string_view>& texts, bool foldAsciiCase);
+  void MarkPairs(const std::vector<std::string_view>& texts, bool foldAsciiCase);
   std::size_t NextByPairs(const unsigned char* bytes, std::size_t from, std::size_t count) const;
   /// Whole windows by a vector test (VectorNext or CompareNext over its data); the last
   /// positions, whose windows the end cuts, by their first byte alone.
@@ -114,8 +116,8 @@ private:
                                                 std::size_t, std::size_t),
                             const TVectorData& data, const unsigned char* bytes, std::size_t from,
                             std::size_t count) const;
-  /// The compares for texts, when they have few enough distinct starts.
-  bool CompareStarts(const std::vector<std::string_view>& texts, bool foldAsciiCase);
+  /// The compares for distinct starts, no more than MostStartsToCompare.
+  void CompareStarts(const std::vector<std::string_view>& starts, bool foldAsciiCase);
 
   TStartSearchKind How = TStartSearchKind::None;
   TVectorNext VectorNext = nullptr;

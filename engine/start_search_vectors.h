@@ -13,11 +13,6 @@ TStartSearchKind BestVectorKind();
 /// The test of a vector kind, or nullptr when this build or this processor does not have it.
 TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind);
 
-/// The compare kind of the same instruction sets as a lookup kind, and the other way round;
-/// None where there is none.
-TStartSearchKind CompareKindOf(TStartSearchKind kind);
-TStartSearchKind LookupKindOf(TStartSearchKind compareKind);
-
 /// The compares of a compare kind, or nullptr when this build or this processor lacks them.
 TStartSearch::TCompareNext CompareNextOf(TStartSearchKind kind);
 

@@ -1,6 +1,6 @@
 // The start search's vector test on x86-64: one lookup of the nibble tables per half byte and
 // byte of a position with pshufb, 16 positions at a time with SSSE3, 32 with AVX2; for a few
-// texts, compares of each position's first two bytes with theirs, with SSE2 or AVX2. The
+// texts, compares of each position's first three bytes with theirs, with SSE2 or AVX2. The
 // program is built for the baseline x86-64 (SSE2), so the others are compiled for their own
 // instruction set (the target attribute) and chosen at run time, once per process, only where
 // the processor has it.
