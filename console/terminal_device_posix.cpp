@@ -180,7 +180,7 @@ public:
 private:
   /// Shows the mend for the first delivered bytes of the chunk.
   static void Publish(TMendSource& source, std::size_t delivered);
-  /// Lets the signals noted during the write act, with the mend shown.
+  /// Lets the signals noted during the write act, with the mend shown; Writing is 0 after it.
   static void ActOnDeferred();
   /// The resume bytes in front of the rest, copied: the mend they come from may be formatted
   /// anew while they are written.
@@ -206,7 +206,6 @@ void TPosixTerminal::ActOnDeferred() {
       Deferred[i] = 0;
       ::raise(GuardedSignals[i]); // acted on by its handler right here
     }
-  Writing = 1;
 }
 
 void TPosixTerminal::TakeResume() {
@@ -224,6 +223,7 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     if (AnyDeferred) {
       Publish(source, delivered);
       ActOnDeferred();
+      Writing = 1;
     }
     if (ResumeWanted)
       TakeResume();
@@ -250,13 +250,15 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     }
     Publish(source, delivered);
     Writing = 0;
+    if (AnyDeferred)
+      ActOnDeferred();
     throw EInOutError("Write to standard output failed", error);
   }
   Publish(source, delivered);
+  // From here a signal acts at once; one noted before still waits and acts now.
   Writing = 0;
   if (AnyDeferred)
-    ActOnDeferred(); // noted as the write ended
-  Writing = 0;
+    ActOnDeferred();
 }
 
 } // namespace
