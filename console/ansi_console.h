@@ -32,9 +32,6 @@ public:
   std::uint32_t GetOutputCodePage() override { return 65001; }
   bool SetOutputCodePage(std::uint32_t) override { return true; }
 
-  /// The text's own pen as the terminal has it; for tests.
-  const TPen& TextPen() const { return Writer.TextPen(); }
-
 private:
   TTerminalWriter Writer;
 };

@@ -48,11 +48,6 @@ std::size_t AppendCode(const TSideCodes& side, std::int8_t color, char* out,
 
 } // namespace
 
-std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
-                                char (&out)[MaxSgrLength]) noexcept {
-  return FormatSgrTransitionAt(from, to, out);
-}
-
 std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char* out) noexcept {
   if (from == to)
     return 0;
@@ -76,7 +71,7 @@ std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char
 
 std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
   char sequence[MaxSgrLength];
-  return std::string(sequence, FormatSgrTransition(from, to, sequence));
+  return std::string(sequence, FormatSgrTransitionAt(from, to, sequence));
 }
 
 } // namespace Orx::Console

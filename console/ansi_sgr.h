@@ -29,11 +29,8 @@ inline constexpr std::size_t MaxSgrLength = 16;
 /// the same. Returning to both defaults is SGR 0; otherwise only the sides that change are named.
 std::string SgrTransition(TTerminalColors from, TTerminalColors to);
 
-/// SgrTransition into out, returning its length. Allocates nothing and calls no library
-/// function, so that a signal handler may use it.
-std::size_t FormatSgrTransition(TTerminalColors from, TTerminalColors to,
-                                char (&out)[MaxSgrLength]) noexcept;
-/// FormatSgrTransition at out, which has room for MaxSgrLength bytes.
+/// SgrTransition at out, which has room for MaxSgrLength bytes, returning its length; allocates
+/// nothing.
 std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char* out) noexcept;
 
 } // namespace Orx::Console

@@ -20,9 +20,10 @@ struct TConsoleState {
   std::uint32_t SavedOutputCodePage = 0;
 };
 
-/// The start-up sequence: binds backend to out, the stream every text and colour of the console
-/// goes to from now on, then InitConsole and SaveOutputCodePage. Both must outlive every later
-/// call.
+/// The start-up sequence: binds backend to out, then InitConsole and SaveOutputCodePage. Both
+/// must outlive every later call. Text that is not for a console goes to out; on a console the
+/// backend takes text and colours (the Windows console's backend writes the text to out, a
+/// terminal's backend through its own terminal writer).
 void StartConsole(TConsoleBackend& backend, TOutStream& out);
 
 /// When standard output is a console: an interrupt, a suspend or the closing of the console
@@ -56,8 +57,9 @@ bool IsStdInRedirected();
 /// Puts the saved output code page back; true when the console ends up with it.
 bool RestoreOutputCodePage();
 
-/// Writes text to the console's stream, in the colours set last: a colour change still
-/// pending goes out in front of it. Before start-up, to the platform's standard output.
+/// Writes text to the console, in the colours set last: a colour change still pending goes out
+/// in front of it. Not on a console, to the stream bound at start-up; before start-up, to the
+/// platform's standard output.
 void Write(std::string_view text);
 /// Write of CR LF, the line end of every text this program writes.
 void WriteLineEnd();

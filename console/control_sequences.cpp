@@ -1,5 +1,6 @@
 #include "console/control_sequences.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orx::Console {
@@ -177,6 +178,16 @@ bool TControlSequenceScanner::StepString(unsigned char byte) {
   if (byte == Bel)
     return EndSequence(TSequence::TKind::String, byte);
   return true;
+}
+
+int ParameterNumber(std::string_view field) {
+  int value = 0;
+  for (const char ch : field) {
+    if (ch < '0' || ch > '9')
+      return NoParameterNumber;
+    value = std::min(value * 10 + (ch - '0'), LargestParameterNumber);
+  }
+  return value;
 }
 
 } // namespace Orx::Console

@@ -133,4 +133,21 @@ private:
   TSequenceBytes* Kept = nullptr; ///< only during ReadSequence
 };
 
+/// A number among a sequence's parameters: digits only, empty meaning 0, at most
+/// LargestParameterNumber; NoParameterNumber for anything else.
+inline constexpr int NoParameterNumber = -1;
+inline constexpr int LargestParameterNumber = 99999;
+int ParameterNumber(std::string_view field);
+
+/// Calls act(field) for each ';'-separated field of parameters, empty ones included.
+template <typename TAct> void ForEachParameter(std::string_view parameters, TAct act) {
+  for (;;) {
+    const std::size_t end = parameters.find(';');
+    act(parameters.substr(0, end));
+    if (end == std::string_view::npos)
+      return;
+    parameters.remove_prefix(end + 1);
+  }
+}
+
 } // namespace Orx::Console

@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/control_sequences.h"
+
 namespace Orx::Console {
 namespace {
-
-constexpr int NoNumber = -1;
-constexpr int LargestNumber = 99999;
-
-/// One SGR parameter: digits only, empty meaning 0; NoNumber for anything else.
-int NumberOf(std::string_view field) {
-  int value = 0;
-  for (const char ch : field) {
-    if (ch < '0' || ch > '9')
-      return NoNumber;
-    value = value * 10 + (ch - '0');
-    if (value > LargestNumber)
-      value = LargestNumber;
-  }
-  return value;
-}
 
 bool IsByteValue(int value) { return value >= 0 && value <= 255; }
 
@@ -64,8 +50,8 @@ struct TFields {
         Valid = false;
         return;
       }
-      Values[Count++] = NumberOf(group.substr(0, end));
-      if (Values[Count - 1] == NoNumber)
+      Values[Count++] = ParameterNumber(group.substr(0, end));
+      if (Values[Count - 1] == NoParameterNumber)
         Valid = false;
       if (end == std::string_view::npos)
         return;
@@ -187,12 +173,12 @@ void KeepUnknown(TPen& pen, std::string_view code) {
 /// does not (1 transparent, 3 CMY, 4 CMYK) take their parameters along and are kept as they
 /// came, so that nothing after them is read as a code of its own.
 void ApplyExtendedColor(TPen& pen, TPenColor& side, std::string_view code, TGroups& groups) {
-  const int kind = groups.More() ? NumberOf(groups.Next()) : NoNumber;
+  const int kind = groups.More() ? ParameterNumber(groups.Next()) : NoParameterNumber;
   const int wanted = kind == 5 ? 1 : kind == 2 || kind == 3 ? 3 : kind == 4 ? 4 : 0;
   int values[4] = {};
   bool valid = kind == 5 || kind == 2;
   for (int i = 0; i < wanted; ++i) {
-    values[i] = groups.More() ? NumberOf(groups.Next()) : NoNumber;
+    values[i] = groups.More() ? ParameterNumber(groups.Next()) : NoParameterNumber;
     valid = valid && IsByteValue(values[i]);
   }
   if (!valid) {
@@ -353,10 +339,10 @@ void ApplySgr(TPen& pen, std::string_view parameters) {
       ApplyColonGroup(pen, group);
       continue;
     }
-    const int code = NumberOf(group);
+    const int code = ParameterNumber(group);
     if (TPenColor* side = ExtendedSide(pen, code))
       ApplyExtendedColor(pen, *side, group, groups);
-    else if (code == NoNumber || (!ApplyAttributeCode(pen, code) && !ApplyColorCode(pen, code)))
+    else if (code == NoParameterNumber || (!ApplyAttributeCode(pen, code) && !ApplyColorCode(pen, code)))
       KeepUnknown(pen, group);
   }
 }

@@ -3,25 +3,6 @@
 namespace Orx::Console {
 namespace {
 
-/// Calls act(number) for each ';'-separated number of parameters.
-template <typename TAct> void ForEachNumber(std::string_view parameters, TAct act) {
-  for (;;) {
-    const std::size_t end = parameters.find(';');
-    int value = 0;
-    for (const char ch : parameters.substr(0, end)) {
-      if (ch < '0' || ch > '9') {
-        value = -1;
-        break;
-      }
-      value = value < 100000 ? value * 10 + (ch - '0') : value;
-    }
-    act(value);
-    if (end == std::string_view::npos)
-      return;
-    parameters.remove_prefix(end + 1);
-  }
-}
-
 // The private modes that move the pen: the alternate screen with or without the saved cursor.
 constexpr int AlternateScreen = 47;
 constexpr int AlternateScreenCleared = 1047;
@@ -108,8 +89,8 @@ void TTerminalState::ActOnCsi(const TSequence& sequence) {
 }
 
 void TTerminalState::SetPrivateModes(std::string_view parameters, bool set) {
-  ForEachNumber(parameters, [this, set](int mode) {
-    switch (mode) {
+  ForEachParameter(parameters, [this, set](std::string_view field) {
+    switch (ParameterNumber(field)) {
     case AlternateScreen:
     case AlternateScreenCleared:
       Alternate = set;

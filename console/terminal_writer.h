@@ -15,14 +15,14 @@
 #include "console/ansi_sgr.h"
 #include "console/terminal_device.h"
 #include "console/terminal_state.h"
+#include "support/out_stream.h"
 
 namespace Orx::Console {
 
 class TTerminalWriter final : private TMendSource {
 public:
-  /// Small on purpose: while the program works out its next output, a terminal goes on drawing
-  /// only what the last write left it, so small writes keep it busy and big ones leave it idle.
-  static constexpr std::size_t DefaultBufferSize = 4 * 1024;
+  /// The output stream's size, for the same reason: small writes keep a terminal busy.
+  static constexpr std::size_t DefaultBufferSize = TOutStream::DefaultBufferSize;
 
   explicit TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize = DefaultBufferSize);
   TTerminalWriter(const TTerminalWriter&) = delete;
@@ -40,9 +40,6 @@ public:
   /// text's or the program's, the terminal is reset; then everything is handed over. Text that
   /// leaves nothing open and no colour in force gets no byte more.
   void EndText();
-
-  /// The text's own pen, as the terminal has it where the program's colours give way.
-  const TPen& TextPen() const { return Text_.Pen(); }
 
 private:
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
