@@ -18,8 +18,8 @@ using Orx::Console::ColorParser::CaseModeInsensitive;
 namespace {
 
 /// Standard input is read in blocks of this size: big enough that a read costs little next to
-/// the work on its bytes, small enough that a block and the batch of lines made of it are still
-/// in the processor's cache when they are copied and searched.
+/// the work on its bytes, small enough that a block and the piece made of it are still in the
+/// processor's cache when they are copied and searched.
 constexpr std::size_t InputBlockSize = 64 * 1024;
 
 const TTextColorsArray LogWordPresets = {
@@ -175,20 +175,16 @@ void TApp::WriteHighlighted(const TTextColorsArray& rules) {
   SetUpEngine(engine, rules);
   bool anyText = false;
   std::string piece;
-  for (bool more = Input != nullptr; more;) {
-    piece.clear();
-    more = Input->AppendArrived(piece, Orx::Strings::LineBreak);
-    if (!piece.empty()) {
-      anyText = true;
+  const auto writePiece = [&] {
+    anyText = anyText || !piece.empty();
+    if (!piece.empty())
       engine.WriteStreamed(piece);
-    }
-  }
-  piece.clear();
+    piece.clear();
+  };
+  for (bool more = Input != nullptr; more; writePiece())
+    more = Input->AppendArrived(piece, Orx::Strings::LineBreak);
   AppendFreeTextValues(piece);
-  if (!piece.empty()) {
-    anyText = true;
-    engine.WriteStreamed(piece);
-  }
+  writePiece();
   if (!anyText) {
     DisplayNoInputText();
     return;

@@ -54,11 +54,15 @@ std::size_t TInStream::NextOf(std::size_t& found, char ch) {
   return found;
 }
 
-std::size_t TInStream::FindLineStop() {
-  // A line costs one search for its LF, bounded by the CR or byte 26 ahead, if any.
+std::size_t TInStream::NextCrOrEndOfInput() {
   const std::size_t cr = NextOf(NextCr, '\r');
   const std::size_t endOfInput = NextOf(NextEndOfInput, EndOfInputByte);
-  return FindByte(Buffer.get(), Pos, cr < endOfInput ? cr : endOfInput, '\n');
+  return cr < endOfInput ? cr : endOfInput;
+}
+
+std::size_t TInStream::FindLineStop() {
+  // A line costs one search for its LF, bounded by the CR or byte 26 ahead, if any.
+  return FindByte(Buffer.get(), Pos, NextCrOrEndOfInput(), '\n');
 }
 
 TInStream::TLinePiece TInStream::ScanLine() {
@@ -123,9 +127,7 @@ bool TInStream::AppendArrived(std::string& text, std::string_view lineEnd) {
 void TInStream::AppendLfLines(std::string& text, std::string_view lineEnd) {
   // Up to the next CR or byte 26, which ScanLine takes care of, only LFs end lines: no line
   // needs more than a search for its LF and two appends.
-  const std::size_t cr = NextOf(NextCr, '\r');
-  const std::size_t endOfInput = NextOf(NextEndOfInput, EndOfInputByte);
-  const std::size_t stop = cr < endOfInput ? cr : endOfInput;
+  const std::size_t stop = NextCrOrEndOfInput();
   if (stop == Pos)
     return;
   const char* from = Buffer.get() + Pos;

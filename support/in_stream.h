@@ -65,6 +65,8 @@ private:
   std::size_t FindLineStop();
   /// The first ch at or after Pos, or End; searched for again only once Pos has passed `found`.
   std::size_t NextOf(std::size_t& found, char ch);
+  /// The next CR or byte 26 from Pos on, or End: up to there only LFs end lines.
+  std::size_t NextCrOrEndOfInput();
 
   TByteSource& Source;
   std::size_t Capacity;

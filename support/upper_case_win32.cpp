@@ -33,8 +33,12 @@ bool UpperCaseFoldsAsciiAlone() {
 std::size_t UpperCaseSafeLength(const char* data, std::size_t size) {
   // Only a double-byte code page has characters an end can cut, and only a lead byte tells one:
   // the bytes are walked from their start.
-  CPINFO info{};
-  if (!::GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
+  // The process's code page does not change while it runs: asked once.
+  static const bool doubleByte = [] {
+    CPINFO info{};
+    return ::GetCPInfo(CP_ACP, &info) && info.MaxCharSize >= 2;
+  }();
+  if (!doubleByte)
     return size;
   std::size_t at = 0;
   while (at < size) {
