@@ -1,6 +1,8 @@
 // Micro-benchmarks of the hot paths on a 16 MiB synthetic log: the engine's Parse with 1, 8 and
-// 50 search items, upper-casing, WriteText and ParseAndWriteText through the ANSI terminal
-// backend into a memory sink; and the building of the search for thousands of items.
+// 50 search items, upper-casing, WriteText, ParseAndWriteText and WriteStreamed (the log in
+// pieces, as piped input comes) through the ANSI terminal backend into a memory sink, the
+// reading of piped input (AppendArrived); and the building of the search for thousands of items
+// (PlanBuild).
 // Run: build/<dir>/bench/gmk-micro-bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/log_generator.h"
@@ -55,11 +58,18 @@ std::vector<TRule> Rules(int count) {
   return rules;
 }
 
-std::unique_ptr<TConColorParser> MakeEngine(int ruleCount) {
+/// An engine with Rules(ruleCount) and no text, for a text that is streamed to it in pieces.
+std::unique_ptr<TConColorParser> MakeStreamEngine(int ruleCount) {
   auto engine = std::make_unique<TConColorParser>();
-  engine->SetText(Log());
   for (const TRule& rule : Rules(ruleCount))
     engine->AddHighlightedText(rule.Text, rule.Colors, rule.CaseMode);
+  return engine;
+}
+
+/// An engine with Rules(ruleCount) and a copy of the log as its text.
+std::unique_ptr<TConColorParser> MakeEngine(int ruleCount) {
+  auto engine = MakeStreamEngine(ruleCount);
+  engine->SetText(Log());
   return engine;
 }
 
@@ -196,19 +206,24 @@ void BM_AppendArrived(benchmark::State& state) {
 BENCHMARK(BM_AppendArrived)->Unit(benchmark::kMillisecond);
 
 // The engine fed the log in pieces of 64 KiB, as gmk feeds it piped input, through the terminal.
+// Each iteration streams into a fresh engine, made and destroyed outside the timing.
 void BM_WriteStreamed(benchmark::State& state) {
   const int ruleCount = static_cast<int>(state.range(0));
+  const std::string_view log = Log();
+  TTerminalOutput output;
   for (auto _ : state) {
     state.PauseTiming();
-    TTerminalOutput output;
-    auto engine = MakeEngine(ruleCount);
+    auto engine = MakeStreamEngine(ruleCount);
     state.ResumeTiming();
     constexpr std::size_t Piece = 64 * 1024;
-    for (std::size_t at = 0; at < Log().size(); at += Piece)
-      engine->WriteStreamed(std::string_view(Log()).substr(at, Piece));
+    for (std::size_t at = 0; at < log.size(); at += Piece)
+      engine->WriteStreamed(log.substr(at, Piece));
     engine->EndStream();
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_WriteStreamed)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -5,15 +5,14 @@
 // (or /dev/null; "-" keeps the standard input gmk-pty-run was given, such as a pipe from a
 // generator), drains the terminal's other side in large reads and prints one line:
 //
-//   wall_s=1.234567 user_s=0.100012 sys_s=0.900345 cpu_s=1.000357 bytes=209715200 maxrss_kib=1536
-//   exit=0
-//   [fnv=...]
+//   wall_s=SECONDS user_s=SECONDS sys_s=SECONDS cpu_s=SECONDS bytes=N maxrss_kib=N exit=N[ fnv=X]
 //
 // wall_s runs from just before the fork to just after the child is reaped; user_s, sys_s, their
 // sum cpu_s and maxrss_kib (peak resident set) are the child's as wait4 reports them (the times to
-// the microsecond, as the kernel counts them, so that short runs still give ratios); fnv is the
-// FNV-1a 64 checksum of the output. --save FILE also stores every byte drained in FILE, so that
-// the very output can be replayed later (cat FILE) to time the terminal alone.
+// the microsecond, as the kernel counts them, so that short runs still give ratios: 1.234567);
+// exit is the child's exit code, or 128 + the signal that ended it; fnv (with --fnv) is the
+// FNV-1a 64 checksum of the output, in 16 hex digits. --save FILE also stores every byte drained
+// in FILE, so that the very output can be replayed later (cat FILE) to time the terminal alone.
 
 #include <fcntl.h>
 #include <pty.h>

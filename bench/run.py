@@ -89,10 +89,11 @@ docs/dense-sweep).
 --memory runs gmk -l (one run each, this gmk and then the baseline) on 1 GiB of log lines, on 3
 lines of 100 MiB, on 1 GiB of one JSON-like line without a line end and on a 200 MiB line with
 its address space limited to 300000 KiB (ulimit -v, set by sh for gmk alone, which then becomes
-gmk), gmk -t $'ERROR\r\nat' (a rule that holds a line end, so gmk reads the whole text first)
-on the 20 MiB log file and on 1 GiB of log lines, and gmk with the 5000 sweep terms on 100 MiB
-of log lines. The piped inputs are pieces (the 1 MiB log, that log as one line, or its lines as
-JSON-like records) written into the pipe by this script, so no file of their size is needed.
+gmk), gmk -t $'ERROR\r\nat' (a rule that holds a line end, which gmk streams like any other,
+keeping back only what a match may still cover) on the 20 MiB log file and on 1 GiB of log
+lines, and gmk with the 5000 sweep terms on 100 MiB of log lines. The piped inputs are pieces
+(the 1 MiB log, that log as one line, or its lines as JSON-like records) written into the pipe
+by this script, so no file of their size is needed.
 It reports gmk's peak RSS, wall time, throughput and CPU time, and whether it exited with 0 and
 wrote all of its output: what a piped input makes gmk write is worked out from its output for
 three small texts of the same pieces (one piece, two pieces, two lines) and checked on a fourth;
@@ -111,7 +112,6 @@ Each mode prints how long it took to standard error.
 import argparse
 import collections
 import filecmp
-import importlib
 import json
 import operator
 import os
@@ -122,6 +122,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import py_deps  # noqa: E402  (beside this script, from whatever folder it is started in)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -247,15 +250,27 @@ def CheckSample(argv, sample, exitCode=0, expectedBytes=None):
             "short" if sample.bytes < expectedBytes else "too many"))
 
 
+def PtyRunArgv(ptyRun, stdin, argv, save):
+    """gmk-pty-run's argument vector that runs argv with standard input from stdin (a file, or
+    "-" for gmk-pty-run's own) and, with save, also stores the output in that file."""
+    return [ptyRun, "--stdin", stdin] + (["--save", save] if save else []) + ["--"] + argv
+
+
+def PtyRunSample(argv, returnCode, report, errors=None):
+    """The Sample in gmk-pty-run's report line; stops the script when gmk-pty-run itself failed
+    (errors: what it wrote to standard error, when that was captured)."""
+    if returnCode != 0 or not report.startswith("wall_s="):
+        Fail("gmk-pty-run could not run %s%s" % (
+            Describe(argv), "" if errors is None else ": " + errors.strip()))
+    return ParseReport(report)
+
+
 def PtyRun(ptyRun, stdin, argv, save=None, **kwargs):
     """Runs argv through gmk-pty-run with standard input from stdin (a file, or "-" for the
     standard input given in kwargs) and returns its Sample, whatever the exit code."""
-    saveArgs = ["--save", save] if save else []
-    result = subprocess.run([ptyRun, "--stdin", stdin] + saveArgs + ["--"] + argv,
-                            capture_output=True, text=True, **kwargs)
-    if result.returncode != 0 or not result.stdout.startswith("wall_s="):
-        Fail("gmk-pty-run could not run %s: %s" % (Describe(argv), result.stderr.strip()))
-    return ParseReport(result.stdout)
+    result = subprocess.run(PtyRunArgv(ptyRun, stdin, argv, save), capture_output=True,
+                            text=True, **kwargs)
+    return PtyRunSample(argv, result.returncode, result.stdout, result.stderr)
 
 
 def TimeOnce(ptyRun, log, argv, save=None, expectedBytes=None):
@@ -373,8 +388,8 @@ def RepeatedChunk(chunk, size):
 def RunOverPipedInput(ptyRun, argv, pieces, save=None):
     """Runs argv with the byte strings of pieces piped into it, in turn; returns its Sample,
     whatever the exit code, and whether it stopped reading before the input's end."""
-    child = subprocess.Popen([ptyRun, "--stdin", "-"] + (["--save", save] if save else []) +
-                             ["--"] + argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    child = subprocess.Popen(PtyRunArgv(ptyRun, "-", argv, save), stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE)
     cutOff = False
     try:
         for piece in pieces:
@@ -386,10 +401,8 @@ def RunOverPipedInput(ptyRun, argv, pieces, save=None):
             child.stdin.close()
         except BrokenPipeError:
             pass  # what was left in the buffer cannot go anywhere
-    line = child.stdout.read().decode()
-    if child.wait() != 0 or not line.startswith("wall_s="):
-        Fail("gmk-pty-run could not run %s" % Describe(argv))
-    return ParseReport(line), cutOff
+    report = child.stdout.read().decode()
+    return PtyRunSample(argv, child.wait(), report), cutOff
 
 
 def ReportUnneededInput(ptyRun, genLog, gmk, size):
@@ -440,6 +453,12 @@ def ParseCounts(text):
     if not counts or counts[0] < 1:
         raise ValueError("term counts must be positive")
     return counts
+
+
+def WatchTerms(genLog):
+    """The fifty watch terms, as gmk-gen-log --terms lists them: the tables' 50 -t values."""
+    return subprocess.run([genLog, "--terms"], check=True, capture_output=True,
+                          text=True).stdout.splitlines()
 
 
 def SweepTerms(genLog, count):
@@ -758,9 +777,17 @@ PLOT_LINES = [
 
 
 def ImportPyplot():
-    import matplotlib  # here, so that everything else runs without it
+    """pyplot, drawing into files; python3-matplotlib is installed when matplotlib is missing
+    (py_deps.NotInstalled when it cannot be). None when this Python still has no pyplot."""
+    # matplotlib only here, so that everything else runs without it.
+    matplotlib = py_deps.ImportOrInstall("matplotlib", "python3-matplotlib")
+    if matplotlib is None:
+        return None
     matplotlib.use("Agg")  # a file, no display
-    import matplotlib.pyplot as pyplot
+    try:
+        import matplotlib.pyplot as pyplot
+    except ImportError:
+        return None
     return pyplot
 
 
@@ -806,17 +833,10 @@ def DrawPlot(jsonPath):
     script runs on another Python (a pyenv shim, a venv), /usr/bin/python3 draws it instead."""
     try:
         pyplot = ImportPyplot()
-    except ImportError:
-        pyplot = None
+    except py_deps.NotInstalled:
+        return False
     if pyplot is None:
-        if subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh"),
-                           "python3-matplotlib"]).returncode != 0:
-            return False
-        importlib.invalidate_caches()
-        try:
-            pyplot = ImportPyplot()
-        except ImportError:
-            return DrawWithSystemPython(jsonPath)
+        return DrawWithSystemPython(jsonPath)
     with open(jsonPath, encoding="utf-8") as source:
         sweep = json.load(source)
     pngPath = os.path.splitext(jsonPath)[0] + ".png"
@@ -826,8 +846,8 @@ def DrawPlot(jsonPath):
 
 
 def DrawWithSystemPython(jsonPath):
-    system = "/usr/bin/python3"
-    if not os.path.exists(system) or os.path.realpath(sys.executable) == os.path.realpath(system):
+    system = py_deps.OtherSystemPython()
+    if not system:
         return False
     return subprocess.run([system, os.path.abspath(__file__), "--plot-from",
                            jsonPath]).returncode == 0
@@ -882,8 +902,7 @@ def ReportInstructions(ptyRun, genLog, buildDir, size, gmk, baseline):
     gmk-gen-log SIZE, as the generator's lines do not depend on the size it is asked for."""
     text = EnsureLog(buildDir, size)
     inputBytes = os.path.getsize(text)
-    watchTerms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
-                                text=True).stdout.splitlines()
+    watchTerms = WatchTerms(genLog)
     sweepTerms = SweepTerms(genLog, 50)
     print("\n### Instructions per input byte: callgrind, the first %s of the log (%d bytes, "
           "%d lines), one run each\n" % (size, inputBytes, CountLines(text)))
@@ -906,7 +925,7 @@ def ReportInstructions(ptyRun, genLog, buildDir, size, gmk, baseline):
 
 
 # The memory mode: gmk's peak resident set for inputs that stretch it (a lot of input, long
-# lines, no line end at all, little address space, many terms, rules that need the whole text),
+# lines, no line end at all, little address space, many terms, a rule that holds a line end),
 # each checked for its output's size and exit code.
 
 class PipedText:
@@ -1245,8 +1264,7 @@ def main():
 
 
 def RunTables(args, sizes, buildDir, gmk, baseline, ptyRun, genLog):
-    terms = subprocess.run([genLog, "--terms"], check=True, capture_output=True,
-                           text=True).stdout.splitlines()
+    terms = WatchTerms(genLog)
     commands = Commands(gmk, terms, not args.no_grep)
     baselineCommands = Commands(baseline, terms, not args.no_grep) if baseline else None
     print("gmk: %s; %sone warm-up round per log; %s" % (

@@ -53,36 +53,30 @@ import select
 import shutil
 import signal
 import struct
-import subprocess
 import sys
 import tempfile
 import termios
 import time
 import tty
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import py_deps  # noqa: E402  (beside this script, from whatever folder it is started in)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 def ImportPyte():
     """pyte, installed or found with the system's Python when this one has none."""
     try:
-        import pyte
-        return pyte
-    except ImportError:
-        pass
-    if subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-deps.sh"),
-                       "python3-pyte"]).returncode != 0:
+        pyte = py_deps.ImportOrInstall("pyte", "python3-pyte")
+    except py_deps.NotInstalled:
         sys.exit("terminal_faults: python3-pyte is missing and could not be installed")
-    try:
-        import pyte
+    if pyte is not None:
         return pyte
-    except ImportError:
-        pass
-    if os.path.exists(SYSTEM_PYTHON) and \
-            os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+    system = py_deps.OtherSystemPython()
+    if system:
         sys.stdout.flush()
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
+        os.execv(system, [system, os.path.abspath(__file__)] + sys.argv[1:])
     sys.exit("terminal_faults: no pyte for %s" % sys.executable)
 
 
