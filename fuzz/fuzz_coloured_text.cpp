@@ -7,10 +7,12 @@
 //   two sequences or bytes of text, never inside a sequence;
 // - through the real terminal backend, a terminal (the model of tests/fakes) shows the same
 //   cells as for the text itself, the text's own colour sequences put back included;
-// - in two batches split after a line end, as the program streams, the bytes are the same.
+// - streamed in pieces cut anywhere, as the program hands piped input over (WriteStreamed for
+//   each piece, then EndStream), the terminal receives the same bytes as for the one text.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -170,9 +172,10 @@ void CheckColourChangesFallBetweenSequences(const std::string& text,
   FUZZ_CHECK(bytes == text, where + "\nwritten \"" + Escaped(bytes) + "\"");
 }
 
-/// The bytes a terminal receives for texts highlighted one after the other by one engine.
-std::string OnTerminal(const std::vector<std::string_view>& texts,
-                       const std::vector<TItem>& items) {
+/// The bytes a terminal receives for a text that write hands to an engine set up as the program
+/// sets it up there, the text's control sequences followed, and then the text ended.
+template <class TWrite>
+std::string OnTerminal(const std::vector<TItem>& items, const TWrite& write) {
   Orx::TStringSink sink;
   Orx::TOutStream stream(sink);
   Orx::Testing::TMemoryTerminal terminal(sink);
@@ -181,10 +184,8 @@ std::string OnTerminal(const std::vector<std::string_view>& texts,
   {
     TConColorParser engine;
     AddItems(engine, items);
-    for (const std::string_view text : texts) {
-      engine.SetText(std::string(text));
-      engine.ParseAndWriteText();
-    }
+    engine.FollowControlSequences = Orx::Console::InterpretsControlSequences();
+    write(engine);
   }
   Orx::Console::EndText(); // as the program ends every text
   Orx::Console::ResetConsoleModule();
@@ -221,7 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSegments(text, items, numbers, where);
   CheckColourChangesFallBetweenSequences(text, items, numbers, where);
 
-  const std::string shown = OnTerminal({text}, items);
+  const std::string shown = OnTerminal(items, [&](TConColorParser& engine) {
+    engine.SetText(text);
+    engine.ParseAndWriteText();
+  });
   Orx::Testing::TTerminalModel ofText, ofShown;
   ofText.Feed(text);
   ofShown.Feed(shown);
@@ -244,18 +248,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              where + "\nshown \"" + Escaped(shown) + "\" leaves the terminal in " +
                  Orx::Testing::Describe(ofShown.ColorsInForce()));
 
-  bool lineBreakItem = false;
-  for (const TItem& item : items)
-    lineBreakItem = lineBreakItem || item.Text.find_first_of("\r\n") != std::string::npos;
-  const std::size_t split = text.find('\n', input.ConsumeIntegralInRange<std::size_t>(
-                                                0, text.empty() ? 0 : text.size() - 1));
-  if (!lineBreakItem && split != std::string::npos) {
-    const std::string_view whole = text;
-    const std::string inBatches = OnTerminal({whole.substr(0, split + 1), whole.substr(split + 1)},
-                                             items);
-    FUZZ_CHECK(inBatches == shown, where + "\nsplit after byte " + std::to_string(split) +
-                                       "\nin batches \"" + Escaped(inBatches) + "\"\nwhole \"" +
-                                       Escaped(shown) + "\"");
+  // The same text streamed: cut at up to eight places anywhere, inside sequences, characters,
+  // line ends and matches, and never into an empty piece, which the program does not hand over.
+  // An empty text is no stream: the program writes its no-input text instead.
+  if (!text.empty()) {
+    std::vector<std::size_t> cuts(input.ConsumeIntegralInRange<std::size_t>(1, 8));
+    for (std::size_t& cut : cuts)
+      cut = input.ConsumeIntegralInRange<std::size_t>(0, text.size());
+    cuts.push_back(text.size());
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    if (cuts.front() == 0)
+      cuts.erase(cuts.begin());
+    const std::string inBatches = OnTerminal(items, [&](TConColorParser& engine) {
+      std::size_t from = 0;
+      for (const std::size_t cut : cuts) {
+        engine.WriteStreamed(std::string_view(text).substr(from, cut - from));
+        from = cut;
+      }
+      engine.EndStream();
+    });
+    std::string pieces;
+    for (const std::size_t cut : cuts)
+      pieces += " " + std::to_string(cut);
+    FUZZ_CHECK(inBatches == shown, where + "\npieces ending at" + pieces + "\nstreamed \"" +
+                                       Escaped(inBatches) + "\"\nwhole \"" + Escaped(shown) +
+                                       "\"");
   }
   return 0;
 }
