@@ -7,6 +7,7 @@
 #include "tests/app/gmk_run.h"
 #include "tests/app/screen_checks.h"
 #include "tests/fakes/interactive_process.h"
+#include "tests/fakes/line_ends.h"
 #include "tests/fakes/terminal_model.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ using Orx::Testing::TStdinKind;
 using Orx::Testing::TStdoutKind;
 using Orx::Testing::TTermColor;
 using Orx::Testing::TTerminalModel;
-using Orx::Testing::WithTerminalLineEnds;
+using Orx::Testing::WithCrLfLineEnds;
 
 /// The sides a highlight's rule sets; the others show the text's own colour.
 struct THighlight {
@@ -272,7 +273,7 @@ std::string CellProblems(const TCase& c, const TTerminalModel& input,
 
 /// Every promise for the output of the case's input; fails with what is wrong.
 void ExpectTheInputsOwnCellsAndSequences(const TCase& c, const std::string& output) {
-  const TTerminalModel input = ScreenOf(ClosedAtTheEnd(WithTerminalLineEnds(c.Input)));
+  const TTerminalModel input = ScreenOf(ClosedAtTheEnd(WithCrLfLineEnds(c.Input)));
   const TTerminalModel screen = ScreenOf(output);
   const std::string context = std::string(c.Name) + ", output \"" + Printable(output) + "\"";
   EXPECT_EQ(CellProblems(c, input, screen), "") << context;

@@ -30,6 +30,7 @@ using Orx::Testing::DefaultRule;
 using Orx::Testing::ErrorColors;
 using Orx::Testing::Gmk;
 using Orx::Testing::Reset;
+using Orx::Testing::SetNonBlocking;
 using Orx::Testing::TChildCommand;
 using Orx::Testing::TRunResult;
 using Orx::Testing::TStdinKind;
@@ -292,7 +293,7 @@ public:
       StartGmk(controlling, input);
     ::close(input[0]);
     Input = input[1];
-    ::fcntl(Input, F_SETFL, ::fcntl(Input, F_GETFL) | O_NONBLOCK);
+    SetNonBlocking(Input);
     // Lines without a match, so that even the sanitizer build writes them at once.
     while (Text.size() < (8u << 20))
       Text += std::string(99, 'y') + "\n";

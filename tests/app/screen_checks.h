@@ -4,7 +4,6 @@
 // added. Each check returns what is wrong, empty when all is well, so that a test can say it
 // with its own context.
 
-#include "tests/fakes/line_ends.h"
 #include "tests/fakes/terminal_model.h"
 
 #include <cstddef>
@@ -13,9 +12,6 @@
 #include <vector>
 
 namespace Orx::Testing {
-
-/// The bytes a terminal gets for input from gmk when no colour is added.
-inline std::string WithTerminalLineEnds(std::string_view input) { return WithCrLfLineEnds(input); }
 
 inline TTerminalModel ScreenOf(std::string_view bytes) {
   TTerminalModel screen;

@@ -1,5 +1,7 @@
 #include "tests/fakes/child_command.h"
 
+#include <fcntl.h>
+
 namespace Orx::Testing {
 namespace {
 
@@ -27,6 +29,10 @@ TChildCommand::TChildCommand(const std::string& program, const std::vector<std::
   for (std::string& item : Items)
     Pointers.push_back(item.data());
   Pointers.push_back(nullptr);
+}
+
+void SetNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 } // namespace Orx::Testing

@@ -3,6 +3,7 @@
 // programs cannot run here by themselves, so they run through the emulator the build was
 // configured with (CMAKE_CROSSCOMPILING_EMULATOR, qemu-user for arm64), which then comes first;
 // a native build starts the program itself. Made before fork, so that the child only calls exec.
+// Also what both sides of the fork do to the descriptors between them.
 
 #include <string>
 #include <vector>
@@ -29,5 +30,9 @@ private:
   std::vector<std::string> Items;
   std::vector<char*> Pointers;
 };
+
+/// Sets O_NONBLOCK on fd, keeping its other status flags. Only a system call: a forked child may
+/// use it too.
+void SetNonBlocking(int fd);
 
 } // namespace Orx::Testing

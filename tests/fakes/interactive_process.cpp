@@ -1,6 +1,5 @@
 #include "tests/fakes/interactive_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -37,13 +36,13 @@ TInteractiveProcess::TInteractiveProcess(const std::string& program,
     ::close(inPipe[0]);
     ::close(inPipe[1]);
     if (nonBlockingInput)
-      ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+      SetNonBlocking(STDIN_FILENO);
     ::execv(command.Path(), command.Argv());
     _exit(127);
   }
   ::close(inPipe[0]);
   Input = inPipe[1];
-  ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
+  SetNonBlocking(Master);
 }
 
 TInteractiveProcess::~TInteractiveProcess() {

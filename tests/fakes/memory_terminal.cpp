@@ -7,23 +7,22 @@ namespace Orx::Testing {
 using namespace Orx::Console;
 
 void TMemoryTerminalDevice::Write(std::string_view chunk, TMendSource& source) {
-  ++Writes;
   std::size_t delivered = 0;
   while (PieceSize != 0 && chunk.size() - delivered > PieceSize) {
     Screen.WriteAll(chunk.substr(delivered, PieceSize));
     delivered += PieceSize;
-    Stop(source, delivered, false);
+    Stop(source, delivered);
   }
   Screen.WriteAll(chunk.substr(delivered));
-  Stop(source, chunk.size(), true);
+  Stop(source, chunk.size());
   Written += chunk.size();
 }
 
-void TMemoryTerminalDevice::Stop(TMendSource& source, std::size_t delivered, bool whole) {
+void TMemoryTerminalDevice::Stop(TMendSource& source, std::size_t delivered) {
   source.FormatMend(delivered, Mend);
   if (Recording)
-    Stops.push_back({Written + delivered, std::string(Mend.LeaveBytes()),
-                     std::string(Mend.ResumeBytes()), whole});
+    Stops.push_back(
+        {Written + delivered, std::string(Mend.LeaveBytes()), std::string(Mend.ResumeBytes())});
 }
 
 THandle TMemoryTerminal::GetStdHandle(TStdStream stream) {

@@ -30,23 +30,21 @@ public:
     std::size_t End;
     std::string Leave;
     std::string Resume;
-    bool WholeWrite; ///< at the end of a write, not inside one
   };
   /// Every stop, when Recording.
   std::vector<TStop> Stops;
   bool Recording = false;
   /// Takes each write in pieces of at most this many bytes; 0: whole.
   std::size_t PieceSize = 0;
-  /// The mend after the last stop.
-  Console::TTerminalMend Mend;
-  /// Writes so far, and bytes.
-  std::size_t Writes = 0;
-  std::size_t Written = 0;
 
 private:
-  void Stop(Console::TMendSource& source, std::size_t delivered, bool whole);
+  void Stop(Console::TMendSource& source, std::size_t delivered);
 
   TByteSink& Screen;
+  /// The mend at the last stop.
+  Console::TTerminalMend Mend;
+  /// Bytes taken by the writes before this one.
+  std::size_t Written = 0;
 };
 
 namespace Detail {
@@ -62,8 +60,6 @@ public:
   /// The terminal's bytes go to screen.
   explicit TMemoryTerminal(TByteSink& screen)
       : TMemoryTerminalDeviceHolder(screen), TAnsiConsole(Device) {}
-
-  TMemoryTerminalDevice& Terminal() { return Device; }
 
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;

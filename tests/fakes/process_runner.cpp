@@ -47,8 +47,6 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
   _exit(127);
 }
 
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
 // Feeds the input pipe and drains the output descriptors until both outputs are closed.
 void PumpChild(int inputFd, const std::string& input, int outputFd, int errorFd,
                TRunResult& result) {

@@ -43,8 +43,8 @@ struct TLaunch {
   bool NonBlockingTerminal = false;
 };
 
-void SetFlag(int fd, int getCommand, int setCommand, int flag) {
-  ::fcntl(fd, setCommand, ::fcntl(fd, getCommand) | flag);
+void SetCloseOnExec(int fd) {
+  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 void Report(int fd, int kind, int value) {
@@ -73,7 +73,7 @@ void Report(int fd, int kind, int value) {
     ::dup2(launch.Slave, STDOUT_FILENO);
     ::dup2(launch.Slave, STDERR_FILENO);
     if (launch.NonBlockingTerminal)
-      SetFlag(STDOUT_FILENO, F_GETFL, F_SETFL, O_NONBLOCK);
+      SetNonBlocking(STDOUT_FILENO);
     ::execv(launch.Command.Path(), launch.Command.Argv());
   }
   const int error = errno;
@@ -158,8 +158,8 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
   ::tcgetattr(slave, &raw);
   ::cfmakeraw(&raw);
   ::tcsetattr(slave, TCSANOW, &raw);
-  SetFlag(Master, F_GETFD, F_SETFD, FD_CLOEXEC);
-  SetFlag(slave, F_GETFD, F_SETFD, FD_CLOEXEC);
+  SetCloseOnExec(Master);
+  SetCloseOnExec(slave);
   int reports[2];
   if (::pipe2(reports, O_CLOEXEC) != 0) {
     ::close(slave);
@@ -189,7 +189,7 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
   ::close(slave);
   ::close(reports[1]);
   ::close(release[0]);
-  SetFlag(Master, F_GETFL, F_SETFL, O_NONBLOCK);
+  SetNonBlocking(Master);
   try {
     if (ShellPid < 0)
       throw std::runtime_error("fork failed");
@@ -239,9 +239,7 @@ void TTerminalJob::Signal(int signal) {
 }
 
 void TTerminalJob::WaitUntilStopped() {
-  ReadUntil([this] { return State != TJobState::Running; }, NoLimit);
-  if (State == TJobState::Ended)
-    throw std::runtime_error("the job ended instead of stopping");
+  AwaitStop(NoLimit);
   DrainOutput();
 }
 
@@ -251,32 +249,34 @@ void TTerminalJob::Continue() {
 }
 
 TJobEnd TTerminalJob::Finish() {
-  ReadUntil(
-      [this] {
-        if (State == TJobState::Stopped)
-          throw std::runtime_error("the job stopped instead of ending");
-        return Master < 0 && State == TJobState::Ended;
-      },
-      NoLimit);
+  AwaitEnd(NoLimit, true);
   CleanUp();
   return End;
 }
 
 TJobEnd TTerminalJob::WaitForEndUnread() {
-  ReadUntil(
-      [this] {
-        if (State == TJobState::Stopped)
-          throw std::runtime_error("the job stopped instead of ending");
-        return State == TJobState::Ended;
-      },
-      Output_.size());
+  AwaitEnd(Output_.size(), false);
   return End;
 }
 
 void TTerminalJob::WaitForStopUnread() {
-  ReadUntil([this] { return State != TJobState::Running; }, Output_.size());
+  AwaitStop(Output_.size());
+}
+
+void TTerminalJob::AwaitStop(std::size_t limit) {
+  ReadUntil([this] { return State != TJobState::Running; }, limit);
   if (State == TJobState::Ended)
     throw std::runtime_error("the job ended instead of stopping");
+}
+
+void TTerminalJob::AwaitEnd(std::size_t limit, bool terminalClosed) {
+  ReadUntil(
+      [&] {
+        if (State == TJobState::Stopped)
+          throw std::runtime_error("the job stopped instead of ending");
+        return State == TJobState::Ended && (!terminalClosed || Master < 0);
+      },
+      limit);
 }
 
 std::size_t TTerminalJob::Unread() const {

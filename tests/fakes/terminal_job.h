@@ -66,6 +66,11 @@ private:
 
   /// Reads output (up to limit bytes in all) and the shell's reports until done() holds.
   void ReadUntil(const std::function<bool()>& done, std::size_t limit);
+  /// ReadUntil the job has stopped; throws if it ends instead.
+  void AwaitStop(std::size_t limit);
+  /// ReadUntil the job has ended and, with terminalClosed, its terminal has closed too; throws
+  /// if it stops instead.
+  void AwaitEnd(std::size_t limit, bool terminalClosed);
   void ReadOutput(std::size_t limit);
   void ReadReport();
   /// After a stop: every byte the terminal still holds, without waiting for more.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace Orx::Testing {
 namespace {
@@ -58,8 +59,9 @@ constexpr std::uint16_t AnyUnderline =
 constexpr std::uint16_t UnderlineStyles[6] = {0,           Underline,       DoubleUnderline,
                                               CurlyUnderline, DottedUnderline, DashedUnderline};
 
-// SGR 1-9 set these, 22-29 clear them; 0 where a code means nothing.
-constexpr std::uint16_t SetByCode[10] = {0,     Bold,  Dim,     Italic, Underline,
+// SGR 1-9 set these, 22-29 clear them; 0 where a code means nothing here. 4 and 21 set an
+// underline style, which replaces the one in force.
+constexpr std::uint16_t SetByCode[10] = {0,     Bold,  Dim,     Italic, 0,
                                          Blink, Blink, Reverse, Hidden, Strike};
 constexpr std::uint16_t ClearedByCode[10] = {0,     0, Bold | Dim, Italic, AnyUnderline,
                                              Blink, 0, Reverse,    Hidden, Strike};
@@ -85,6 +87,26 @@ std::optional<int> SgrNumber(std::string_view field) {
     value = std::min(value * 10 + (ch - '0'), 99999);
   }
   return value;
+}
+
+// The fields of a colour after 38, 48 or 58: 5 and an index, or 2 and red, green and blue;
+// 0 for any other kind.
+std::size_t ColorFieldCount(int kind) {
+  return kind == 5 ? 2 : kind == 2 ? 4 : 0;
+}
+
+// The colour that fields (5, n or 2, r, g, b) name; nothing for another kind or count of them,
+// or a value that is not a byte.
+std::optional<TTermColor> DecodeColor(std::span<const int> fields) {
+  if (fields.empty() || fields.size() != ColorFieldCount(fields[0]))
+    return std::nullopt;
+  for (const int value : fields.subspan(1))
+    if (value < 0 || value > 255)
+      return std::nullopt;
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(fields[at]); };
+  if (fields[0] == 5)
+    return TTermColor::Indexed(byte(1));
+  return TTermColor::Rgb(byte(1), byte(2), byte(3));
 }
 
 } // namespace
@@ -380,7 +402,7 @@ void TTerminalModel::ApplySgr() {
       return;
     }
     Codes.push_back(code.value_or(-1));
-    Groups.emplace_back(group);
+    Groups.push_back(group);
     if (end == rest.size())
       break;
     rest.remove_prefix(end + 1);
@@ -388,7 +410,7 @@ void TTerminalModel::ApplySgr() {
   for (std::size_t index = 0; index < Codes.size();) {
     if (Codes[index] < 0) {
       if (!ApplyColonGroup(Groups[index]))
-        NoteOddity(Printable(Sequence) + ": parameter \"" + Groups[index] +
+        NoteOddity(Printable(Sequence) + ": parameter \"" + std::string(Groups[index]) +
                    "\" is not understood");
       ++index;
     } else {
@@ -409,34 +431,31 @@ bool TTerminalModel::ApplyColonGroup(std::string_view group) {
       break;
     group.remove_prefix(end + 1);
   }
-  TTermColor* side = fields[0] == 38   ? &InForce.Fg
-                     : fields[0] == 48 ? &InForce.Bg
-                     : fields[0] == 58 ? &InForce.UnderlineColor
-                                       : nullptr;
-  const auto byteValues = [&](std::size_t from) {
-    for (std::size_t at = from; at < fields.size(); ++at)
-      if (fields[at] > 255)
-        return false;
-    return true;
-  };
-  if (side != nullptr && fields.size() == 3 && fields[1] == 5 && byteValues(2)) {
-    *side = TTermColor::Indexed(static_cast<std::uint32_t>(fields[2]));
-    return true;
-  }
-  if (side != nullptr && (fields.size() == 5 || fields.size() == 6) && fields[1] == 2 &&
-      byteValues(fields.size() - 3)) {
-    const std::size_t red = fields.size() - 3;
-    *side = TTermColor::Rgb(static_cast<std::uint32_t>(fields[red]),
-                            static_cast<std::uint32_t>(fields[red + 1]),
-                            static_cast<std::uint32_t>(fields[red + 2]));
-    return true;
-  }
   if (fields[0] == 4 && fields.size() == 2 && fields[1] <= 5) {
-    InForce.Attributes = static_cast<std::uint16_t>((InForce.Attributes & ~AnyUnderline) |
-                                                    UnderlineStyles[fields[1]]);
+    SetUnderline(UnderlineStyles[fields[1]]);
     return true;
   }
-  return false;
+  TTermColor* const side = ColorSide(fields[0]);
+  if (side == nullptr)
+    return false;
+  // 38:2:space:r:g:b names a colour space first, which terminals ignore.
+  if (fields.size() == 6 && fields[1] == 2)
+    fields.erase(fields.begin() + 2);
+  const std::optional<TTermColor> color = DecodeColor(std::span(fields).subspan(1));
+  if (color)
+    *side = *color;
+  return color.has_value();
+}
+
+TTermColor* TTerminalModel::ColorSide(int code) {
+  return code == 38   ? &InForce.Fg
+         : code == 48 ? &InForce.Bg
+         : code == 58 ? &InForce.UnderlineColor
+                      : nullptr;
+}
+
+void TTerminalModel::SetUnderline(std::uint16_t style) {
+  InForce.Attributes = static_cast<std::uint16_t>((InForce.Attributes & ~AnyUnderline) | style);
 }
 
 std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
@@ -446,12 +465,8 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
   };
   if (code == 0)
     InForce = {};
-  else if (code == 38)
-    return ApplyExtendedColor(index, InForce.Fg);
-  else if (code == 48)
-    return ApplyExtendedColor(index, InForce.Bg);
-  else if (code == 58)
-    return ApplyExtendedColor(index, InForce.UnderlineColor);
+  else if (TTermColor* const side = ColorSide(code))
+    return ApplyExtendedColor(index, *side);
   else if (code == 59)
     InForce.UnderlineColor = {};
   else if (ApplyAttributeCode(code))
@@ -474,13 +489,10 @@ std::size_t TTerminalModel::ApplySgrCode(std::size_t index) {
 }
 
 bool TTerminalModel::ApplyAttributeCode(int code) {
-  const auto underline = [this](std::uint16_t style) {
-    InForce.Attributes = static_cast<std::uint16_t>((InForce.Attributes & ~AnyUnderline) | style);
-  };
   if (code == 4)
-    underline(Underline);
+    SetUnderline(Underline);
   else if (code == 21)
-    underline(DoubleUnderline);
+    SetUnderline(DoubleUnderline);
   else if (code == 53)
     InForce.Attributes = static_cast<std::uint16_t>(InForce.Attributes | Overline);
   else if (code == 55)
@@ -495,27 +507,17 @@ bool TTerminalModel::ApplyAttributeCode(int code) {
 }
 
 std::size_t TTerminalModel::ApplyExtendedColor(std::size_t index, TTermColor& side) {
-  const std::size_t left = Codes.size() - index - 1;
-  const auto component = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(Codes[index + at]);
-  };
-  const auto fits = [&](std::size_t from, std::size_t count) {
-    for (std::size_t at = from; at < from + count; ++at)
-      if (Codes[index + at] > 255 || Codes[index + at] < 0)
-        return false;
-    return true;
-  };
-  if (left >= 2 && Codes[index + 1] == 5 && fits(2, 1)) {
-    side = TTermColor::Indexed(component(2));
-    return 3;
-  }
-  if (left >= 4 && Codes[index + 1] == 2 && fits(2, 3)) {
-    side = TTermColor::Rgb(component(2), component(3), component(4));
-    return 5;
+  const std::span<const int> after = std::span(Codes).subspan(index + 1);
+  const std::size_t count = after.empty() ? 0 : ColorFieldCount(after[0]);
+  if (count != 0 && count <= after.size()) {
+    if (const std::optional<TTermColor> color = DecodeColor(after.first(count))) {
+      side = *color;
+      return count + 1;
+    }
   }
   NoteOddity(Printable(Sequence) + ": SGR code " + std::to_string(Codes[index]) +
              " without a 256-colour index or a true colour after it");
-  return left + 1; // nothing after it can be told apart from its broken colour
+  return after.size() + 1; // nothing after it can be told apart from its broken colour
 }
 
 void TTerminalModel::AppendText(std::string_view bytes) {

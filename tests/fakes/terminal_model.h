@@ -157,12 +157,16 @@ private:
   void ApplySgr();
   /// Applies the code at Codes[index]; returns how many codes it took.
   std::size_t ApplySgrCode(std::size_t index);
-  /// 38 or 48 and what follows at Codes[index]: a 256-colour or a true colour. Returns how many
-  /// codes it took.
+  /// 38, 48 or 58 and what follows at Codes[index]: a 256-colour or a true colour. Returns how
+  /// many codes it took.
   std::size_t ApplyExtendedColor(std::size_t index, TTermColor& side);
   bool ApplyAttributeCode(int code);
   /// A parameter with sub-parameters: 38:5:n, 38:2:[space:]r:g:b (48 and 58 too), 4:n.
   bool ApplyColonGroup(std::string_view group);
+  /// The colour that SGR code 38, 48 or 58 sets; null for another code.
+  TTermColor* ColorSide(int code);
+  /// Puts style (an underline bit, or 0) in place of the underline in force.
+  void SetUnderline(std::uint16_t style);
   void OnEscapeFinal(unsigned char final);
   void OnPrivateModes(unsigned char final);
   void SaveCursor();
@@ -180,8 +184,9 @@ private:
   std::string Parameters;
   std::string Intermediates;
   std::vector<int> Codes; ///< the SGR codes of the sequence at hand, kept to spare allocations
-  /// The groups of the SGR at hand, as they came, for sub-parameters.
-  std::vector<std::string> Groups;
+  /// The groups of the SGR at hand, as they came, for sub-parameters: views into Parameters,
+  /// which stays as it is while ApplySgr runs.
+  std::vector<std::string_view> Groups;
   TCellColors Saved[2];
   bool SavedSet[2] = {false, false};
   bool Alternate = false;
