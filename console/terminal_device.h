@@ -47,6 +47,12 @@ public:
   /// it takes the mend that source formats for that point, before any signal handler can act
   /// on the bytes written.
   virtual void Write(std::string_view chunk, TMendSource& source) = 0;
+  /// The terminal's width in columns, 0 when it does not tell. It may change while the program
+  /// runs; asking costs next to nothing.
+  virtual int Columns() { return 0; }
+  /// Whether the way to the terminal turns each LF into CR LF, as a tty's usual output modes
+  /// do: a CR LF written would reach the terminal as CR CR LF.
+  virtual bool LineFeedReturns() { return false; }
 };
 
 } // namespace Orx::Console

@@ -6,6 +6,7 @@
 // without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
 
 #include "console/terminal_device_posix.h"
+#include "console/terminal_output_posix.h"
 
 #include <atomic>
 #include <cerrno>
@@ -176,6 +177,8 @@ bool IsIgnored(int signal) {
 class TPosixTerminal final : public TTerminalDevice {
 public:
   void Write(std::string_view chunk, TMendSource& source) override;
+  int Columns() override { return TerminalColumns(TerminalFd); }
+  bool LineFeedReturns() override { return TerminalLineFeedReturns(TerminalFd); }
 
 private:
   /// Shows the mend for the first delivered bytes of the chunk.

@@ -19,6 +19,8 @@ public:
   /// Reads the sequence in progress, or the one whose ESC begins bytes, up to its last byte or
   /// the end of bytes; returns how many bytes it took (at least one).
   std::size_t FeedSequence(std::string_view bytes);
+  /// After a FeedSequence that ended a sequence: what it was. Valid until the next Feed.
+  const TSequence& Completed() const { return Scanner.Completed(); }
 
   const TPen& Pen() const { return Pen_; }
   /// Pen().IsDefault(), kept as the pen changes: most text never leaves the defaults.

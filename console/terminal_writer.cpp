@@ -31,42 +31,67 @@ std::string_view CloseBytes(TSequenceClose close) {
 /// way costs less than the calls to the library that do it.
 constexpr std::size_t ShortText = 64;
 
-/// Copies the word of bytes at from to to and tells whether one of them is an ESC.
-template <typename TWord>
-bool CopyWord(char* to, const char* from) {
+/// Tells whether every byte of the word at from is printable ASCII (0x20 to 0x7E), copying it
+/// to to on the way where Copy says so.
+template <typename TWord, bool Copy>
+bool PrintableWord(char* to, const char* from) {
   constexpr TWord Ones = static_cast<TWord>(0x0101010101010101u);
+  constexpr TWord Highs = Ones * 0x80;
   TWord word;
   std::memcpy(&word, from, sizeof word);
-  std::memcpy(to, &word, sizeof word);
-  const TWord escZero = word ^ (Ones * 0x1b); // a zero byte where an ESC is
-  return ((escZero - Ones) & ~escZero & (Ones * 0x80)) != 0;
+  if constexpr (Copy)
+    std::memcpy(to, &word, sizeof word);
+  const TWord below = (word - Ones * 0x20) & ~word; // a high bit where a byte is below 0x20
+  const TWord above = (word + Ones) | word;         // a high bit where a byte is 0x7F or more
+  return ((below | above) & Highs) == 0;
 }
 
-bool CopyEight(char* to, const char* from) { return CopyWord<std::uint64_t>(to, from); }
-
-/// Copies size bytes, at most ShortText, to out, which has room for them, and tells whether
-/// none of them is an ESC. Words that overlap cover the sizes that are not multiples of eight.
-bool CopyPlain(char* out, const char* data, std::size_t size) {
+/// Tells whether all size bytes at data, at most ShortText, are printable ASCII, copying them to
+/// out, which has room for them, on the way where Copy says so. Words that overlap cover the
+/// sizes that are not multiples of eight.
+template <bool Copy>
+bool PrintableText(char* out, const char* data, std::size_t size) {
   if (size < 4) {
-    bool esc = false;
+    bool printable = true;
     for (std::size_t i = 0; i < size; ++i) {
-      out[i] = data[i];
-      esc = esc || data[i] == '\x1b';
+      if constexpr (Copy)
+        out[i] = data[i];
+      const auto byte = static_cast<unsigned char>(data[i]);
+      printable = printable && byte >= 0x20 && byte < 0x7f;
     }
-    return !esc;
+    return printable;
   }
-  if (size < 8) {
-    const bool escFirst = CopyWord<std::uint32_t>(out, data);
-    return !(CopyWord<std::uint32_t>(out + size - 4, data + size - 4) || escFirst);
-  }
-  bool esc = false;
+  if (size < 8)
+    return PrintableWord<std::uint32_t, Copy>(out, data) &
+           PrintableWord<std::uint32_t, Copy>(out + size - 4, data + size - 4);
+  bool printable = true;
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8)
-    esc = CopyEight(out + at, data + at) || esc;
+    printable = PrintableWord<std::uint64_t, Copy>(out + at, data + at) && printable;
   if (at < size)
-    esc = CopyEight(out + size - 8, data + size - 8) || esc;
-  return !esc;
+    printable = PrintableWord<std::uint64_t, Copy>(out + size - 8, data + size - 8) && printable;
+  return printable;
 }
+
+/// Drops each CR that an LF follows from the size bytes at bytes; returns how many are left.
+std::size_t DropReturnsBeforeLineFeeds(char* bytes, std::size_t size) {
+  std::size_t kept = 0;
+  std::size_t at = 0;
+  for (;;) {
+    const void* found = std::memchr(bytes + at, '\r', size - at);
+    const std::size_t cr = found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    const bool dropped = cr + 1 < size && bytes[cr + 1] == '\n';
+    const std::size_t end = found == nullptr ? size : dropped ? cr : cr + 1;
+    if (kept != at)
+      std::memmove(bytes + kept, bytes + at, end - at);
+    kept += end - at;
+    if (found == nullptr)
+      return kept;
+    at = dropped ? cr + 1 : end;
+  }
+}
+
+constexpr std::string_view Backspaces = "\b\b";
 
 /// Appends bytes at out[size], which has room for them.
 void Put(char* out, std::size_t& size, std::string_view bytes) {
@@ -80,32 +105,101 @@ void Put(char* out, std::size_t& size, std::string_view bytes) {
 
 TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize)
     : Device(device), Capacity(std::max(bufferSize, MinimumBufferSize)),
-      Buffer(new char[Capacity]) {}
+      Buffer(new char[Capacity]), LineFeedReturns(device.LineFeedReturns()) {
+  Column.SetWidth(device.Columns());
+  Column.SetLineFeedReturns(LineFeedReturns);
+}
 
 void TTerminalWriter::Text(std::string_view bytes) {
-  // Most of it: a short piece of plain text after the sequence to the colours wanted, where
-  // they are not in force, all of which the buffer has room for. Text with an ESC goes on below,
-  // where the bytes copied in vain are written over.
+  // Most of it: a short piece of printable text after the sequence to the colours wanted, where
+  // they are not in force, all of which the buffer has room for. In one of the program's
+  // backgrounds it must also end on the row it begins on. Other text goes on below, where the
+  // bytes copied in vain are written over.
   if (bytes.size() <= ShortText && Capacity - Used >= ShortText + MaxOwnSequence &&
       !Text_.Inside()) {
-    if (!(Wanted == InForce))
-      WritePendingColors();
-    if (CopyPlain(Buffer.get() + Used, bytes.data(), bytes.size())) {
+    if (Wanted.Bg == TTerminalColors::TerminalDefault) {
+      if (!(Wanted == InForce))
+        WritePendingColors();
+      if (PrintableText<true>(Buffer.get() + Used, bytes.data(), bytes.size())) {
+        Used += bytes.size();
+        Column.AdvancePrintable(bytes.size());
+        return;
+      }
+    } else if (PrintableText<false>(nullptr, bytes.data(), bytes.size()) &&
+               Column.FitsOnRow(bytes.size())) {
+      if (!(Wanted == InForce))
+        WritePendingColors();
+      std::memcpy(Buffer.get() + Used, bytes.data(), bytes.size());
       Used += bytes.size();
+      Column.AdvancePrintable(bytes.size());
       return;
     }
   }
   while (!bytes.empty()) {
     if (!Text_.Inside()) {
-      if (!(Wanted == InForce))
-        WritePendingColors();
       const std::size_t plain = TControlSequenceScanner::TextLength(bytes);
-      AppendPlain(bytes.substr(0, plain));
+      WritePlain(bytes.substr(0, plain));
       bytes.remove_prefix(plain);
       if (bytes.empty())
         return;
+      if (!(Wanted == InForce))
+        WritePendingColors();
     }
     AppendSequence(bytes);
+  }
+}
+
+void TTerminalWriter::WritePlain(std::string_view bytes) {
+  if (bytes.empty())
+    return;
+  if (Wanted.Bg != TTerminalColors::TerminalDefault) {
+    WriteWithinRows(bytes);
+    return;
+  }
+  if (!(Wanted == InForce))
+    WritePendingColors();
+  AppendPlain(bytes);
+  Column.Advance(bytes);
+}
+
+void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
+  const TTerminalColors highlight = Wanted;
+  for (;;) {
+    const TRowStop stop = Column.AdvanceWithinRow(bytes);
+    if (stop.Before > 0) {
+      if (!(Wanted == InForce))
+        WritePendingColors();
+      AppendPlain(bytes.substr(0, stop.Before));
+      bytes.remove_prefix(stop.Before);
+    }
+    if (stop.Kind == TRowStop::TKind::None)
+      return;
+    // A terminal fills a row it scrolls in with the background in force: the text's own, here.
+    Wanted = {};
+    WritePendingColors();
+    std::string_view inTextColors;
+    if (stop.Kind == TRowStop::TKind::LineEnd) {
+      inTextColors = bytes.substr(0, bytes.find_first_not_of("\r\n\v\f"));
+      AppendPlain(inTextColors);
+      Column.Advance(inTextColors);
+    } else {
+      // The character that wraps, in the text's colours, then back over it: it is drawn again
+      // in the highlight's, on the row the wrap has begun.
+      const std::string_view wrapping = bytes.substr(0, stop.CharLength);
+      const std::string_view back = Backspaces.substr(0, static_cast<std::size_t>(stop.CharWidth));
+      AppendPlain(wrapping);
+      AppendPlain(back);
+      Column.Advance(wrapping);
+      Column.Advance(back);
+    }
+    bytes.remove_prefix(inTextColors.size());
+    Wanted = highlight;
+    if (bytes.empty()) {
+      // The highlight's colours come back with its next byte, not with a flush before it: the
+      // text in pieces gets the bytes of the text in one.
+      Interrupted = true;
+      return;
+    }
   }
 }
 
@@ -133,12 +227,20 @@ void TTerminalWriter::AppendSequence(std::string_view& bytes) {
     // end of the buffer.
     const std::size_t taken = Text_.FeedSequence(bytes.substr(0, Capacity - Used));
     std::memcpy(Buffer.get() + Used, bytes.data(), taken);
+    for (std::size_t i = 0; i < taken; ++i)
+      ControlInSequence = ControlInSequence || (bytes[i] >= '\b' && bytes[i] <= '\r');
     Used += taken;
     bytes.remove_prefix(taken);
   } while (Text_.Inside() && !bytes.empty());
   if (!Text_.Inside()) {
     SequenceStart = NoSequence;
     EverColored = EverColored || !Text_.Pen().IsDefault();
+    const TSequence& sequence = Text_.Completed();
+    Column.Act(sequence);
+    // A terminal acts on a BS, HT, CR or line feed inside a control sequence; a string keeps it.
+    if (ControlInSequence && sequence.Kind != TSequence::TKind::String)
+      Column.Forget();
+    ControlInSequence = false;
   }
 }
 
@@ -190,10 +292,11 @@ void TTerminalWriter::WritePendingColors() {
   Used += length;
   EverColored = EverColored || length > 0;
   InForce = Wanted;
+  Interrupted = false;
 }
 
 void TTerminalWriter::Flush() {
-  if (!(Wanted == InForce) && !Text_.Inside())
+  if (!(Wanted == InForce) && !Text_.Inside() && !Interrupted)
     WritePendingColors();
   DeliverBuffer(false);
 }
@@ -222,6 +325,13 @@ void TTerminalWriter::DeliverBuffer(bool holdBack) {
     SequenceStart = 0;
     return;
   }
+  if (holdBack && LineFeedReturns && !Text_.Inside() && Used > 1 && Buffer[Used - 1] == '\r') {
+    // The LF that may come next would take it along.
+    Deliver(Used - 1, false);
+    Buffer[0] = '\r';
+    Used = 1;
+    return;
+  }
   // A sequence that goes on past this write began before it, for good.
   const bool inside = Text_.Inside();
   Deliver(Used, inside);
@@ -233,6 +343,10 @@ void TTerminalWriter::Deliver(std::size_t count, bool endsInSequence) {
   // What the terminal holds once it has the bytes: the text's state, under the colours in force.
   Upcoming.CopyFrom(Text_, endsInSequence);
   Upcoming.SetPen(WithColors(Text_.Pen(), InForce));
+  // A resize shows from the next bytes on; those already buffered were laid out before it.
+  Column.SetWidth(Device.Columns());
+  if (LineFeedReturns)
+    count = DropReturnsBeforeLineFeeds(Buffer.get(), count);
   Chunk = std::string_view(Buffer.get(), count);
   Reached = &Delivered;
   try {

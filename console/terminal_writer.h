@@ -6,6 +6,11 @@
 // sequence. It knows where each write to the terminal ends (never inside a sequence that began
 // in it, unless the sequence outgrows the buffer or a flush comes in the middle of it) and what
 // a signal handler must write at that point, and formats that ahead.
+//
+// It follows the cursor's column too, so that no row is wrapped or scrolled in while one of the
+// program's backgrounds is in force: a terminal fills the row it scrolls in with the background
+// in force, which the text alone would not have left there. And where the tty turns each LF
+// into CR LF on its way, the program's CR LF goes out as LF, so that the terminal gets one CR.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <string_view>
 
 #include "console/ansi_sgr.h"
+#include "console/cursor_column.h"
 #include "console/terminal_device.h"
 #include "console/terminal_state.h"
 #include "support/out_stream.h"
@@ -33,7 +39,10 @@ public:
   void Text(std::string_view bytes);
   /// The program's colours for the text that follows; nothing is written until text follows or
   /// the writer flushes.
-  void SetColors(TTerminalColors wanted) { Wanted = wanted; }
+  void SetColors(TTerminalColors wanted) {
+    Interrupted = Interrupted && wanted == Wanted;
+    Wanted = wanted;
+  }
   /// Hands everything to the terminal, the colours set last included.
   void Flush();
   /// The text is over: a sequence it left open is closed, and when any colour is in force, the
@@ -44,7 +53,12 @@ public:
 private:
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
 
-  /// The text's bytes up to and outside its sequences.
+  /// Text without ESC, in the colours wanted.
+  void WritePlain(std::string_view bytes);
+  /// Text without ESC in one of the program's backgrounds: where a row ends in it, a line end
+  /// or a wrap, the terminal gets it in the text's own colours.
+  void WriteWithinRows(std::string_view bytes);
+  /// The text's bytes up to and outside its sequences, at the column they leave.
   void AppendPlain(std::string_view bytes);
   /// The bytes of one sequence of the text, read as they are taken in.
   void AppendSequence(std::string_view& bytes);
@@ -68,8 +82,15 @@ private:
   std::size_t SequenceStart = NoSequence;
 
   TTerminalState Text_;
+  TCursorColumn Column;
+  /// A control byte that moves the cursor came inside the text's open sequence.
+  bool ControlInSequence = false;
+  const bool LineFeedReturns;
   TTerminalColors InForce;
   TTerminalColors Wanted;
+  /// A row's end has taken the terminal out of the colours wanted, which come back with the
+  /// next text.
+  bool Interrupted = false;
   /// Whether a colour other than the defaults has gone into the buffer so far.
   bool EverColored = false;
   /// The sequences between pairs of colours formatted last, by pair.

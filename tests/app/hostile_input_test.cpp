@@ -138,10 +138,12 @@ TEST(GmkHostileBytes, EveryLineEndBecomesCrLf) {
 }
 
 TEST(GmkHostileBytes, ARuleWithALineBreakSpansLines) {
-  // The piped lines end in CR LF in the text, so a rule holding CR LF matches across them.
+  // The piped lines end in CR LF in the text, so a rule holding CR LF matches across them. The
+  // line end itself goes out in the text's colours, which a row scrolled in is filled with.
   const TRunResult r = Gmk({"-t", "b\r\nc"}, "ab\ncd\rb\r\nc\n");
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Output, "a" + Highlighted("b\r\nc") + "d\r\n" + Highlighted("b\r\nc") + "\r\n");
+  const std::string spanning = Highlighted("b") + "\r\n" + Highlighted("c");
+  EXPECT_EQ(r.Output, "a" + spanning + "d\r\n" + spanning + "\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,7 +100,9 @@ TEST(GmkStreaming, ARuleWithALineBreakMatchesAcrossLinesAndEachLineIsShownWhenIt
   const std::vector<TStep> steps = {
       {"a line\n", "a line\r\n"},
       {"the timeout\n", "the "},
-      {"retry now\n", rule + "timeout\r\nretry" + reset + " now\r\n"},
+      // Around the line end, the text's own colours: a row that the line feed scrolls in is
+      // filled with the background in force.
+      {"retry now\n", rule + "timeout" + reset + "\r\n" + rule + "retry" + reset + " now\r\n"},
       {"a timeout\r", "a "},
       {"\n", ""}, // the LF of a CR LF split across two writes
       {"nothing more\n", "timeout\r\nnothing more\r\n"},

@@ -282,6 +282,10 @@ std::string CompareCells(const TScript& script, const std::string& output) {
     }
   }
   for (std::size_t cell = 0; cell < screen.CellCount(); ++cell) {
+    // A line end draws nothing; the writer gives it the text's own colours, so that a row
+    // scrolled in is not filled with a highlight's background.
+    if (std::string_view("\r\n\v\f").find(screen.Cell(cell).Byte) != std::string_view::npos)
+      continue;
     const auto expected = Expected(text.Cell(cell).Colors, script.Over[byteOfCell[cell]]);
     const auto shown = screen.Cell(cell).Colors;
     if (!(shown == expected))

@@ -1,0 +1,16 @@
+#pragma once
+// How many columns a terminal gives a character, where the common terminals agree on it. Pure.
+
+namespace Orx::Console {
+
+/// The width of a character that no two terminals are known to agree on.
+inline constexpr int UncertainWidth = -1;
+
+/// 1 for ASCII and the European alphabets, box drawing and common symbols; 2 for the East Asian
+/// wide and full-width forms; 0 for the combining marks that all terminals put on the character
+/// before; UncertainWidth for everything else: emoji, whose width moved with the versions of
+/// Unicode, the scripts whose marks terminals treat differently, controls and unassigned code
+/// points.
+int CharWidth(char32_t code);
+
+} // namespace Orx::Console
