@@ -1,7 +1,7 @@
 // gmk-pty-run [--stdin FILE] [--fnv] [--save FILE] -- PROGRAM [ARG...]
 //
 // Runs PROGRAM with its standard output and standard error on a pseudo-terminal in raw mode
-// (so the bytes arrive unchanged and the program sees a terminal) and standard input from FILE
+// (so the bytes arrive unchanged and the program sees a terminal) of 160 columns and 50 rows and standard input from FILE
 // (or /dev/null; "-" keeps the standard input gmk-pty-run was given, such as a pipe from a
 // generator), drains the terminal's other side in large reads and prints one line:
 //
@@ -148,7 +148,11 @@ TDrained Drain(int master, bool checksum, FILE* save) {
 int main(int argc, char** argv) {
   const TOptions options = ParseOptions(argc, argv);
   int master = -1, slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+  // As wide as a terminal window, so that the program follows its column as on a real one.
+  winsize size{};
+  size.ws_col = 160;
+  size.ws_row = 50;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     std::perror("openpty");
     return 1;
   }

@@ -1,6 +1,8 @@
 #include "console/cursor_column.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "console/char_width.h"
 
@@ -28,6 +30,17 @@ constexpr int AlternateScreenAndCursor = 1049;
 constexpr int NewLineMode = 20; // an ANSI mode: LF returns the carriage too
 
 bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < Delete; }
+
+/// Whether all eight bytes at bytes are printable ASCII.
+bool AllPrintable(const char* bytes) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const std::uint64_t below = (word - Ones * 0x20) & ~word; // a byte below 0x20
+  const std::uint64_t above = (word + Ones) | word;         // a byte from 0x7F up
+  return ((below | above) & (Ones * 0x80)) == 0;
+}
+
 bool IsContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 bool EndsRow(unsigned char byte) {
   return byte == CarriageReturn || byte == LineFeed || byte == VerticalTab || byte == FormFeed;
@@ -71,24 +84,29 @@ bool TCursorColumn::Tracking() {
 }
 
 void TCursorColumn::Advance(std::string_view bytes) {
-  // Only what follows the last carriage return moves the column: it starts from 0 there.
-  std::size_t from = bytes.size();
-  while (from > 0) {
-    const auto byte = static_cast<unsigned char>(bytes[from - 1]);
-    if (byte == CarriageReturn || (LineFeedReturns && EndsRow(byte)))
-      break;
-    --from;
+  // Most text is printable ASCII from its last carriage return on: then the column is the
+  // count of those bytes, read from the end.
+  const std::size_t end = bytes.size() - PrintableTail(bytes);
+  const std::size_t printable = bytes.size() - end;
+  if (end > 0 && !EndsInReturn(bytes.substr(0, end))) {
+    // Something else comes after the last return: everything from there on, byte by byte.
+    const std::size_t from = AfterLastReturn(bytes.substr(0, end));
+    if (from > 0)
+      StartRow();
+    Follow(bytes.substr(from));
+    return;
   }
-  if (from > 0) {
-    Needed = 0;
-    Col = 0;
-    Known_ = Certain();
-  }
+  if (end > 0)
+    StartRow();
+  AdvancePrintable(printable);
+}
+
+void TCursorColumn::Follow(std::string_view bytes) {
+  std::size_t from = 0;
   while (from < bytes.size() && Known_) {
     std::size_t printable = from;
     if (Needed == 0)
-      while (printable < bytes.size() && IsPrintableAscii(static_cast<unsigned char>(bytes[printable])))
-        ++printable;
+      printable += PrintableLength(bytes.substr(from));
     AdvancePrintable(printable - from);
     if (printable < bytes.size())
       Step(static_cast<unsigned char>(bytes[printable++]));
@@ -96,7 +114,63 @@ void TCursorColumn::Advance(std::string_view bytes) {
   }
 }
 
-void TCursorColumn::AdvancePrintable(std::size_t count) {
+void TCursorColumn::StartRow() {
+  Needed = 0;
+  Col = 0;
+  Known_ = Certain();
+}
+
+bool TCursorColumn::IsReturn(unsigned char byte) const {
+  return byte == CarriageReturn || (LineFeedReturns && byte == LineFeed);
+}
+
+bool TCursorColumn::EndsInReturn(std::string_view bytes) const {
+  // A line feed after a return keeps the first column: the CR LF of every line end.
+  std::size_t end = bytes.size();
+  while (end > 0 && EndsRow(static_cast<unsigned char>(bytes[end - 1])) &&
+         !IsReturn(static_cast<unsigned char>(bytes[end - 1])))
+    --end;
+  return end > 0 && IsReturn(static_cast<unsigned char>(bytes[end - 1]));
+}
+
+std::size_t TCursorColumn::PrintableTail(std::string_view bytes) {
+  std::size_t end = bytes.size();
+  while (end >= 8 && AllPrintable(bytes.data() + end - 8))
+    end -= 8;
+  while (end > 0 && IsPrintableAscii(static_cast<unsigned char>(bytes[end - 1])))
+    --end;
+  return bytes.size() - end;
+}
+
+std::size_t TCursorColumn::AfterLastReturn(std::string_view bytes) const {
+  // Eight bytes at a time from the end: most text has a line end every hundred bytes or so.
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  const auto anyZero = [](std::uint64_t word) { return (word - Ones) & ~word & (Ones * 0x80); };
+  std::size_t end = bytes.size();
+  while (end >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + end - 8, sizeof word);
+    const std::uint64_t returns =
+        anyZero(word ^ (Ones * CarriageReturn)) | (LineFeedReturns ? anyZero(word ^ (Ones * LineFeed)) : 0);
+    if (returns != 0)
+      break;
+    end -= 8;
+  }
+  while (end > 0 && !IsReturn(static_cast<unsigned char>(bytes[end - 1])))
+    --end;
+  return end;
+}
+
+std::size_t TCursorColumn::PrintableLength(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at + 8 <= bytes.size() && AllPrintable(bytes.data() + at))
+    at += 8;
+  while (at < bytes.size() && IsPrintableAscii(static_cast<unsigned char>(bytes[at])))
+    ++at;
+  return at;
+}
+
+void TCursorColumn::AdvancePrintableOverEdge(std::size_t count) {
   if (count == 0)
     return;
   if (Needed != 0)
@@ -115,24 +189,31 @@ void TCursorColumn::AdvancePrintable(std::size_t count) {
 
 TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
   TRowStop stop;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (EndsRow(byte)) {
-      stop.Kind = TRowStop::TKind::LineEnd;
-      stop.Before = at;
-      return stop;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t printable = Needed == 0 ? PrintableLength(bytes.substr(at)) : 0;
+    if (printable > 0) {
+      // As much of the run as the row has room for.
+      const bool foreseen = Known() && AutoWrap;
+      const std::size_t fits =
+          foreseen ? std::min(printable, static_cast<std::size_t>(Width_ - Col)) : printable;
+      AdvancePrintable(fits);
+      at += fits;
+      if (fits < printable)
+        return {TRowStop::TKind::Wrap, at, 1, 1};
+      continue;
     }
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (EndsRow(byte))
+      return {TRowStop::TKind::LineEnd, at, 0, 0};
     std::size_t length = 0;
     int width = 0;
-    if (Known() && AutoWrap && Needed == 0 && WholeCharAt(bytes.substr(at), length, width) &&
-        width > 0 && Col + width > Width_) {
-      stop.Kind = TRowStop::TKind::Wrap;
-      stop.Before = at;
-      stop.CharLength = length;
-      stop.CharWidth = width;
-      return stop;
-    }
+    if (byte >= 0x80 && Needed == 0 && Known() && AutoWrap &&
+        WholeCharAt(bytes.substr(at), length, width) && width > 0 && width <= Width_ &&
+        Col + width > Width_)
+      return {TRowStop::TKind::Wrap, at, length, width};
     Step(byte);
+    ++at;
   }
   stop.Before = bytes.size();
   return stop;
@@ -140,21 +221,30 @@ TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
 
 bool TCursorColumn::WholeCharAt(std::string_view bytes, std::size_t& length, int& width) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) {
-    length = 1;
-    width = IsPrintableAscii(lead) ? 1 : 0;
-    return true;
-  }
-  TCursorColumn reader;
-  reader.Width_ = 1;
-  reader.StartChar(lead);
-  std::size_t at = 1;
-  while (reader.Needed > 0 && at < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[at])))
-    reader.ContinueChar(static_cast<unsigned char>(bytes[at++]));
-  if (reader.Needed != 0 || reader.Code < reader.Smallest)
+  std::size_t continuations = 0;
+  char32_t code = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    continuations = 1, code = lead & 0x1f, smallest = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    continuations = 2, code = lead & 0x0f, smallest = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    continuations = 3, code = lead & 0x07, smallest = 0x10000;
+  } else {
     return false;
-  length = at;
-  width = CharWidth(reader.Code);
+  }
+  if (bytes.size() <= continuations)
+    return false;
+  for (std::size_t i = 1; i <= continuations; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!IsContinuation(byte))
+      return false;
+    code = code << 6 | (byte & 0x3f);
+  }
+  if (code < smallest)
+    return false;
+  length = continuations + 1;
+  width = CharWidth(code);
   return width != UncertainWidth;
 }
 
@@ -231,14 +321,16 @@ void TCursorColumn::Control(unsigned char byte) {
     Known_ = Certain();
     break;
   case LineFeed:
-  case VerticalTab:
-  case FormFeed:
     if (LineFeedReturns) {
       Col = 0;
       Known_ = Certain();
     } else {
       ForgetWhenWrapPending();
     }
+    break;
+  case VerticalTab:
+  case FormFeed:
+    ForgetWhenWrapPending(); // a tty adds no CR to these
     break;
   case Backspace:
     ForgetWhenWrapPending();

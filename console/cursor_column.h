@@ -36,7 +36,7 @@ public:
   /// unknown: a terminal may lay its lines out anew when it is resized.
   void SetWidth(int columns);
   int Width() const { return Width_; }
-  /// Whether a line feed also returns the carriage, as a tty's ONLCR makes it.
+  /// Whether a line feed also returns the carriage, as a tty's ONLCR makes it (not VT or FF).
   void SetLineFeedReturns(bool returns) { LineFeedReturns = returns; }
 
   bool Known() const { return Known_ && Width_ > 0; }
@@ -46,7 +46,12 @@ public:
   /// Text: bytes without ESC.
   void Advance(std::string_view bytes);
   /// count bytes of printable ASCII (0x20 to 0x7E).
-  void AdvancePrintable(std::size_t count);
+  void AdvancePrintable(std::size_t count) {
+    if (Needed == 0 && Known_ && AutoWrap && static_cast<std::size_t>(Col) + count <= static_cast<std::size_t>(Width_))
+      Col += static_cast<int>(count);
+    else
+      AdvancePrintableOverEdge(count);
+  }
   /// Whether count bytes of printable ASCII can be written without a wrap, or a wrap cannot be
   /// foreseen.
   bool FitsOnRow(std::size_t count) const {
@@ -67,6 +72,20 @@ private:
     bool Known = true;
   };
 
+  /// AdvancePrintable where the text reaches the end of the row, or the column is in doubt.
+  void AdvancePrintableOverEdge(std::size_t count);
+  /// Moves over bytes one character or control at a time.
+  void Follow(std::string_view bytes);
+  /// A carriage return: the first column, certain where nothing else makes it doubtful.
+  void StartRow();
+  bool IsReturn(unsigned char byte) const;
+  /// Whether bytes end in a return, and line feeds after it at most.
+  bool EndsInReturn(std::string_view bytes) const;
+  /// Where the text after the last byte that returns the carriage begins; 0 when none does.
+  std::size_t AfterLastReturn(std::string_view bytes) const;
+  /// How many bytes at the start, or at the end, of bytes are printable ASCII.
+  static std::size_t PrintableLength(std::string_view bytes);
+  static std::size_t PrintableTail(std::string_view bytes);
   /// Whether the column is still followed; without a width it no longer is.
   bool Tracking();
   void Step(unsigned char byte);

@@ -121,17 +121,24 @@ void TTerminalWriter::Text(std::string_view bytes) {
       if (!(Wanted == InForce))
         WritePendingColors();
       if (PrintableText<true>(Buffer.get() + Used, bytes.data(), bytes.size())) {
+        AppendedPrintable(bytes.size());
+        return;
+      }
+      if (std::memchr(bytes.data(), '\x1b', bytes.size()) == nullptr) {
+        // Line ends, tabs or UTF-8, copied already: the column follows them where it can now.
+        if (Followed == Used) {
+          Column.Advance(bytes);
+          Followed += bytes.size();
+        }
         Used += bytes.size();
-        Column.AdvancePrintable(bytes.size());
         return;
       }
     } else if (PrintableText<false>(nullptr, bytes.data(), bytes.size()) &&
-               Column.FitsOnRow(bytes.size())) {
+               (FollowColumn(), Column.FitsOnRow(bytes.size()))) {
       if (!(Wanted == InForce))
         WritePendingColors();
       std::memcpy(Buffer.get() + Used, bytes.data(), bytes.size());
-      Used += bytes.size();
-      Column.AdvancePrintable(bytes.size());
+      AppendedPrintable(bytes.size());
       return;
     }
   }
@@ -159,17 +166,17 @@ void TTerminalWriter::WritePlain(std::string_view bytes) {
   if (!(Wanted == InForce))
     WritePendingColors();
   AppendPlain(bytes);
-  Column.Advance(bytes);
 }
 
 void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
   const TTerminalColors highlight = Wanted;
   for (;;) {
+    FollowColumn();
     const TRowStop stop = Column.AdvanceWithinRow(bytes);
     if (stop.Before > 0) {
       if (!(Wanted == InForce))
         WritePendingColors();
-      AppendPlain(bytes.substr(0, stop.Before));
+      AppendPlain(bytes.substr(0, stop.Before), true);
       bytes.remove_prefix(stop.Before);
     }
     if (stop.Kind == TRowStop::TKind::None)
@@ -181,7 +188,6 @@ void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
     if (stop.Kind == TRowStop::TKind::LineEnd) {
       inTextColors = bytes.substr(0, bytes.find_first_not_of("\r\n\v\f"));
       AppendPlain(inTextColors);
-      Column.Advance(inTextColors);
     } else {
       // The character that wraps, in the text's colours, then back over it: it is drawn again
       // in the highlight's, on the row the wrap has begun.
@@ -189,8 +195,6 @@ void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
       const std::string_view back = Backspaces.substr(0, static_cast<std::size_t>(stop.CharWidth));
       AppendPlain(wrapping);
       AppendPlain(back);
-      Column.Advance(wrapping);
-      Column.Advance(back);
     }
     bytes.remove_prefix(inTextColors.size());
     Wanted = highlight;
@@ -203,19 +207,27 @@ void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
   }
 }
 
-void TTerminalWriter::AppendPlain(std::string_view bytes) {
+void TTerminalWriter::FollowBuffered() {
+  Column.Advance(std::string_view(Buffer.get() + Followed, Used - Followed));
+  Followed = Used;
+}
+
+void TTerminalWriter::AppendPlain(std::string_view bytes, bool followed) {
   while (!bytes.empty()) {
     if (Used == Capacity)
       DeliverBuffer(true);
     const std::size_t taken = std::min(Capacity - Used, bytes.size());
     std::memcpy(Buffer.get() + Used, bytes.data(), taken);
     Used += taken;
+    if (followed)
+      Followed = Used;
     bytes.remove_prefix(taken);
   }
 }
 
 void TTerminalWriter::AppendSequence(std::string_view& bytes) {
   bool starting = !Text_.Inside();
+  FollowColumn(); // the text before the sequence moves the cursor before it acts
   do {
     if (Used == Capacity)
       DeliverBuffer(true);
@@ -230,6 +242,7 @@ void TTerminalWriter::AppendSequence(std::string_view& bytes) {
     for (std::size_t i = 0; i < taken; ++i)
       ControlInSequence = ControlInSequence || (bytes[i] >= '\b' && bytes[i] <= '\r');
     Used += taken;
+    Followed = Used; // a sequence's bytes are no text
     bytes.remove_prefix(taken);
   } while (Text_.Inside() && !bytes.empty());
   if (!Text_.Inside()) {
@@ -247,7 +260,9 @@ void TTerminalWriter::AppendSequence(std::string_view& bytes) {
 void TTerminalWriter::AppendWhole(std::string_view bytes) {
   if (Used + bytes.size() > Capacity)
     DeliverBuffer(true);
+  FollowColumn();
   Put(Buffer.get(), Used, bytes);
+  Followed = Used;
 }
 
 std::size_t TTerminalWriter::FormatColorSequence(char* out) {
@@ -288,8 +303,10 @@ void TTerminalWriter::WritePendingColors() {
   // so they are in force until the sequence is in. Formatted straight into the buffer.
   if (Capacity - Used < MaxOwnSequence)
     DeliverBuffer(true);
+  FollowColumn();
   const std::size_t length = FormatColorSequence(Buffer.get() + Used);
   Used += length;
+  Followed = Used;
   EverColored = EverColored || length > 0;
   InForce = Wanted;
   Interrupted = false;
@@ -317,11 +334,12 @@ void TTerminalWriter::EndText() {
 }
 
 void TTerminalWriter::DeliverBuffer(bool holdBack) {
+  FollowColumn();
   if (holdBack && Text_.Inside() && SequenceStart != NoSequence && SequenceStart > 0) {
     const std::size_t kept = Used - SequenceStart;
     Deliver(SequenceStart, false);
     std::memmove(Buffer.get(), Buffer.get() + SequenceStart, kept);
-    Used = kept;
+    Used = Followed = kept;
     SequenceStart = 0;
     return;
   }
@@ -329,13 +347,13 @@ void TTerminalWriter::DeliverBuffer(bool holdBack) {
     // The LF that may come next would take it along.
     Deliver(Used - 1, false);
     Buffer[0] = '\r';
-    Used = 1;
+    Used = Followed = 1;
     return;
   }
   // A sequence that goes on past this write began before it, for good.
   const bool inside = Text_.Inside();
   Deliver(Used, inside);
-  Used = 0;
+  Used = Followed = 0;
   SequenceStart = NoSequence;
 }
 
@@ -358,7 +376,7 @@ void TTerminalWriter::Deliver(std::size_t count, bool endsInSequence) {
       Delivered.CopyFrom(*Reached, true);
     Text_.CopyFrom(Delivered, true);
     InForce = Wanted = {};
-    Used = 0;
+    Used = Followed = 0;
     SequenceStart = NoSequence;
     throw;
   }

@@ -58,8 +58,25 @@ private:
   /// Text without ESC in one of the program's backgrounds: where a row ends in it, a line end
   /// or a wrap, the terminal gets it in the text's own colours.
   void WriteWithinRows(std::string_view bytes);
-  /// The text's bytes up to and outside its sequences, at the column they leave.
-  void AppendPlain(std::string_view bytes);
+  /// The text's bytes up to and outside its sequences; with followed, the column has been
+  /// moved over them already.
+  void AppendPlain(std::string_view bytes, bool followed = false);
+  /// Moves the column over the text in the buffer it has not been moved over yet: only where
+  /// the column is needed, before a sequence and before the buffer goes out.
+  void FollowColumn() {
+    if (Followed != Used)
+      FollowBuffered();
+  }
+  void FollowBuffered();
+  /// count bytes of printable ASCII have gone into the buffer: where nothing before them waits
+  /// to be followed, the column moves over them at once, as that costs an addition.
+  void AppendedPrintable(std::size_t count) {
+    if (Followed == Used) {
+      Column.AdvancePrintable(count);
+      Followed += count;
+    }
+    Used += count;
+  }
   /// The bytes of one sequence of the text, read as they are taken in.
   void AppendSequence(std::string_view& bytes);
   /// A sequence of the program's own: in one write with what follows it, never cut.
@@ -77,6 +94,8 @@ private:
   const std::size_t Capacity;
   std::unique_ptr<char[]> Buffer;
   std::size_t Used = 0;
+  /// Where the text in the buffer that the column has not been moved over begins.
+  std::size_t Followed = 0;
   /// Where in the buffer the text's open sequence began; NoSequence when none did.
   static constexpr std::size_t NoSequence = ~std::size_t{0};
   std::size_t SequenceStart = NoSequence;
