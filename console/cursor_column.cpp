@@ -508,6 +508,7 @@ void TCursorColumn::SetPrivateModes(std::string_view parameters, bool set) {
     switch (ParameterNumber(field)) {
     case AutoWrapMode:
       AutoWrap = set;
+      AutoWrapCertain = true;
       break;
     case ColumnMode:
       Known_ = false;

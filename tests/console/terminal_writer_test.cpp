@@ -429,5 +429,105 @@ TEST(TerminalWriter, AfterAFailedWriteTheEndClosesWhatTheTerminalHasOpen) {
   }
 }
 
+/// What a terminal of the given width receives for the steps; with addsReturns, the way to it
+/// turns each LF into CR LF, as a tty in its usual modes does.
+std::string WrittenOn(const std::vector<TStep>& steps, int width, bool addsReturns = false,
+                      std::size_t bufferSize = 4096) {
+  TStringSink screen;
+  Testing::TMemoryTerminalDevice device(screen);
+  device.Width = width;
+  device.AddsCarriageReturns = addsReturns;
+  TTerminalWriter writer(device, bufferSize);
+  RunSteps(writer, steps);
+  return screen.Data;
+}
+
+TEST(TerminalWriterRows, NoRowWrapsOrScrollsInAHighlightsBackground) {
+  // A terminal fills a row it scrolls in with the background in force: where a row ends inside
+  // a highlight, the text's own colours take over, and the highlight goes on after.
+  struct Case {
+    const char* Name;
+    std::vector<TStep> Steps;
+    int Width;
+    std::string Expected;
+  };
+  const std::string hl = "\x1b[97;45m", back = "\x1b[0m";
+  const Case cases[] = {
+      {"a highlight across the right edge: the first character past it drawn twice",
+       Join({{Text("xxxxxxxx")}, Highlighted("right"), {Text(" tail")}}), 10,
+       "xxxxxxxx" + hl + "ri" + back + "g\b" + hl + "ght" + back + " tail"},
+      {"a highlight that begins past the edge",
+       Join({{Text("xxxxxxxxxx")}, Highlighted("ab")}), 10,
+       "xxxxxxxxxxa\b" + hl + "ab" + back},
+      {"a highlight that ends at the edge needs nothing",
+       Join({{Text("xxxxxxxx")}, Highlighted("ab"), {Text("c")}}), 10,
+       "xxxxxxxx" + hl + "ab" + back + "c"},
+      {"a wide character past the edge, two columns back",
+       Join({{Text("xxxxxxxxx")}, Highlighted("\xe4\xb8\x80z")}), 10,
+       "xxxxxxxxx\xe4\xb8\x80\b\b" + hl + "\xe4\xb8\x80z" + back},
+      {"a line end inside a highlight",
+       Join({{Text("a")}, Highlighted("b\r\nc"), {Text("d")}}), 10,
+       "a" + hl + "b" + back + "\r\n" + hl + "c" + back + "d"},
+      {"a highlight longer than a row: at each edge",
+       Join({{Text("xxxx")}, Highlighted(std::string(12, 'y'))}), 5,
+       "xxxx" + hl + "y" + back + "y\b" + hl + "yyyyy" + back + "y\b" + hl + "yyyyy" + back +
+           "y\b" + hl + "y" + back},
+      {"the text's own background in force: its colours, not the defaults, at the edge",
+       Join({{Text("\x1b[44mxxxxxxxx")}, Highlighted("right")}), 10,
+       "\x1b[44mxxxxxxxx" + hl + "ri\x1b[0;44mg\b" + hl + "ght" + back},
+      {"a foreground alone spreads nothing: no change at the edge",
+       Join({{Text("xxxxxxxx")}, Highlighted("right", {14, Default})}), 10,
+       "xxxxxxxx\x1b[93mright" + back},
+      {"a terminal that does not tell its width: nothing foreseen",
+       Join({{Text("xxxxxxxx")}, Highlighted("right")}), 0,
+       "xxxxxxxx" + hl + "right" + back},
+      {"the input's cursor moves are followed",
+       Join({{Text("abc\x1b[8G")}, Highlighted("right")}), 10,
+       "abc\x1b[8G" + hl + "rig" + back + "h\b" + hl + "ht" + back},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(WrittenOn(c.Steps, c.Width)), Printable(c.Expected)) << c.Name;
+}
+
+TEST(TerminalWriterRows, TheBytesAreTheSameWhereverTheTextIsCut) {
+  // The steps of a highlight over three rows, handed over in pieces cut at every point.
+  const std::string text = "xxxxxx" "right \xe4\xb8\x80\xe4\xb8\x80 word\r\nnext";
+  const std::vector<TStep> whole = {Text("xx"), Colors(WhiteOnDarkMagenta), Text(text),
+                                    Colors(NoColors), Text("end")};
+  const std::string expected = WrittenOn(whole, 7);
+  for (std::size_t cut = 1; cut < text.size(); ++cut) {
+    const std::vector<TStep> cutSteps = {Text("xx"), Colors(WhiteOnDarkMagenta),
+                                         Text(text.substr(0, cut)), FlushStep(),
+                                         Text(text.substr(cut)), Colors(NoColors), Text("end")};
+    if (text[cut - 1] < 0 && text[cut] < 0 && (text[cut] & 0xc0) == 0x80)
+      continue; // a character cut in two cannot be drawn again whole
+    EXPECT_EQ(Printable(WrittenOn(cutSteps, 7)), Printable(expected)) << "cut at " << cut;
+  }
+}
+
+TEST(TerminalWriterLineEnds, OneCrPerLineEndWhereTheTtyAddsIt) {
+  struct Case {
+    const char* Name;
+    std::vector<TStep> Steps;
+    std::size_t BufferSize;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"CR LF goes out as LF", {Text("a\r\nb\r\n")}, 4096, "a\nb\n"},
+      {"a CR alone stays", {Text("a\rb\r\r\n")}, 4096, "a\rb\r\n"},
+      {"CR and LF in two pieces", {Text("a\r"), Text("\nb")}, 4096, "a\nb"},
+      {"in a highlight", Join({Highlighted("a\r\nb")}), 4096, "\x1b[97;45ma\x1b[0m\n\x1b[97;45mb\x1b[0m"},
+      {"CR at the end of a full buffer, LF in the next",
+       {Text(std::string(255, 'x') + "\r\ny")}, 256, std::string(255, 'x') + "\ny"},
+      {"a flush between them lets the CR go", {Text("a\r"), FlushStep(), Text("\nb")}, 4096,
+       "a\r\nb"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(WrittenOn(c.Steps, 80, true, c.BufferSize)), Printable(c.Expected))
+        << c.Name;
+  EXPECT_EQ(Printable(WrittenOn({Text("a\r\nb\r\n")}, 80, false)), Printable("a\r\nb\r\n"))
+      << "a raw tty gets the CR LF as it is";
+}
+
 } // namespace
 } // namespace Orx::Console

@@ -23,6 +23,8 @@ public:
   explicit TMemoryTerminalDevice(TByteSink& screen) : Screen(screen) {}
 
   void Write(std::string_view chunk, Console::TMendSource& source) override;
+  int Columns() override { return Width; }
+  bool LineFeedReturns() override { return AddsCarriageReturns; }
 
   /// A point where the device stopped, counted over every byte it was given, and the bytes a
   /// signal handler would have written there.
@@ -36,6 +38,10 @@ public:
   bool Recording = false;
   /// Takes each write in pieces of at most this many bytes; 0: whole.
   std::size_t PieceSize = 0;
+  /// What the terminal says of itself: its width (0: it does not tell), and whether the way to
+  /// it turns each LF into CR LF, as a tty in its usual modes does.
+  int Width = 0;
+  bool AddsCarriageReturns = false;
 
 private:
   void Stop(Console::TMendSource& source, std::size_t delivered);
