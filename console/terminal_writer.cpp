@@ -61,9 +61,12 @@ bool PrintableText(char* out, const char* data, std::size_t size) {
     }
     return printable;
   }
-  if (size < 8)
-    return PrintableWord<std::uint32_t, Copy>(out, data) &
-           PrintableWord<std::uint32_t, Copy>(out + size - 4, data + size - 4);
+  if (size < 8) {
+    // Both words are copied, whatever the first holds.
+    const bool first = PrintableWord<std::uint32_t, Copy>(out, data);
+    const bool last = PrintableWord<std::uint32_t, Copy>(out + size - 4, data + size - 4);
+    return first && last;
+  }
   bool printable = true;
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8)
