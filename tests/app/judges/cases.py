@@ -112,7 +112,12 @@ def edge_cases():
 
 
 def corpus_cases(fixtures_dir):
-    for name, data, closing in wide_judge.corpus(fixtures_dir):
+    inputs = list(wide_judge.corpus(fixtures_dir))
+    # And the tool output all at once, three screens and more, which scrolls its top rows far
+    # into the scrollback.
+    tools = [data for name, data, _ in inputs if name in wide_judge.TOOL_FIXTURES]
+    inputs.append(("the tool output one after another", b"".join(tools), b""))
+    for name, data, closing in inputs:
         for rule_set in wide_judge.RULE_SETS:
             yield Case(name, data.decode(), rule_set, closing.decode()), BOTTOM_ROW
 

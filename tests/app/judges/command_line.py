@@ -42,7 +42,7 @@ def emulator(name, args):
 def rerun_hint(args, command, suite):
     def hint(trial_):
         words = [sys.executable, sys.argv[0], "--judge", args.judge, "--suite", suite,
-                 "--tty", trial_.mode, "--only", trial_.name.split(", gmk ")[0],
+                 "--tty", trial_.mode, "--only", trial_.name,
                  "--xterm-headless", args.xterm_headless, "--vterm-dump", args.vterm_dump,
                  args.fixtures, "--"] + list(command)
         return " ".join(shlex.quote(word) for word in words)
