@@ -7,6 +7,7 @@ import sys
 
 from judges.emulators import JudgeMissing, Libvterm, XtermJs
 from judges.ptys import TTY_MODES
+from judges.scrolling import HarnessError
 
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 DEFAULT_XTERM = os.path.join(SOURCE_ROOT, "build", "emulators", "node_modules", "@xterm",
@@ -82,6 +83,6 @@ def run_judges(argv, wide_self_check):
         passed = wide_self_check()
         passed = self_check([emulator(name, args) for name in ("xterm.js", "libvterm")]) and passed
         return 0 if passed else 1
-    except JudgeMissing as missing:
-        print(f"emulator_screens_test: {missing}", file=sys.stderr)
+    except (JudgeMissing, HarnessError) as error:
+        print(f"emulator_screens_test: {error}", file=sys.stderr)
         return 1

@@ -11,6 +11,7 @@ cells where the two screens differ are the highlighted ones. The placeholder als
 rule, so that a cell's expected colours are known.
 """
 
+import functools
 import re
 from dataclasses import dataclass, field
 
@@ -92,14 +93,9 @@ def with_placeholders(text: str, winner: dict) -> str:
     return "".join(chars)
 
 
-_through_tty_cache = {}
-
-
+@functools.lru_cache(maxsize=None)
 def cached_through_tty(data: bytes, mode: str) -> bytes:
-    key = (data, mode)
-    if key not in _through_tty_cache:
-        _through_tty_cache[key] = through_tty(data, mode)
-    return _through_tty_cache[key]
+    return through_tty(data, mode)
 
 
 @dataclass
@@ -119,17 +115,17 @@ def trial(name, data: bytes, closing: bytes, rules, mode, start_row, output, pro
     if len(rules) > len(NARROW):
         raise HarnessError(f"{name}: more rules than placeholders")
     written = cat_input(data, mode)
-    text = written.decode("utf-8") + closing.decode("utf-8")
+    written_text = written.decode("utf-8")
+    text = written_text + closing.decode("utf-8")
     if set(text) & set(PLACEHOLDER_RULE):
         raise HarnessError(f"{name}: the text holds a placeholder character")
     replaced = with_placeholders(text, highlighted_offsets(text, rules))
-    written_part, closing_part = replaced[:len(text) - len(closing.decode())], \
-        replaced[len(text) - len(closing.decode()):]
-    if closing_part.encode() != closing:
+    if replaced[len(written_text):] != text[len(written_text):]:
         raise HarnessError(f"{name}: a highlight reaches into what gmk adds at the end")
     return Trial(name, tuple(rules), mode, start_row,
                  cached_through_tty(written, mode) + closing,
-                 cached_through_tty(written_part.encode(), mode) + closing, output, list(problems))
+                 cached_through_tty(replaced[:len(written_text)].encode(), mode) + closing,
+                 output, list(problems))
 
 
 # --- The judgement ------------------------------------------------------------------------------
@@ -140,7 +136,12 @@ def rule_probe(rule) -> bytes:
 
 
 def describe(cell: Cell) -> str:
-    what = repr(cell.chars) if cell.width else "the second half of a wide character"
+    if cell.width:
+        what = repr(cell.chars)
+    elif cell.chars:  # xterm.js gives a combining mark that joins nothing a column of its own
+        what = f"{cell.chars!r} taking a column with no width"
+    else:
+        what = "the second half of a wide character"
     return f"{what} in {cell.style}"
 
 
