@@ -68,7 +68,7 @@ EDGE_CASES = [
          x(COLUMNS) + f"{E}[3DError tail\n", default_colours("Error")),
     Case("CSI G to a highlight over the edge",
          f"first Error{E}[77GError tail\n", default_colours("Error")),
-    Case("CSI H to a highlight over the bottom row's edge",
+    Case("CSI H to the bottom row (from any start), a highlight over its edge",
          f"top{E}[24;78HError tail\n", default_colours("Error")),
     Case("CSI H to a highlight over the edge mid-screen",
          f"top{E}[12;78HError tail\n", default_colours("Error")),
