@@ -477,7 +477,7 @@ def self_check():
 def main(argv):
     if argv[1:] == ["--self-check"]:
         return 0 if self_check() else 1
-    if argv[1:2] == ["--self-check"] or argv[1:2] == ["--judge"]:
+    if len(argv) > 1 and argv[1].startswith("--"):  # the real emulators' options
         from judges.command_line import run_judges
         return run_judges(argv, self_check)
     if len(argv) < 4 or argv[2] != "--":
