@@ -11,9 +11,19 @@ draws is noted with its place in the input, the rule texts are searched in the r
 characters that follow one another in the input with nothing between them, and a cell is
 highlighted where the character shown there was drawn from inside a match.
 
+Two real emulators, xterm.js and libvterm, judge the same corpus and more on a screen of
+80 x 24 that scrolls, on a raw tty and on one with ONLCR (judges/ beside this file).
+
     emulator_screens_test.py FIXTURES_DIR -- [EMULATOR...] GMK    judges gmk over the corpus
-    emulator_screens_test.py --self-check                         shows that the judge rejects
+    emulator_screens_test.py --judge xterm.js|libvterm [--suite corpus|edges|colours]
+        [--tty raw|onlcr] [--only TEXT] [JUDGES] FIXTURES_DIR -- [EMULATOR...] GMK
+                                      judges gmk on the scrolling screen (every suite by
+                                      default; --only: the cases whose names hold TEXT)
+    emulator_screens_test.py --self-check [JUDGES]                shows that the judges reject
                                                                   outputs with known faults
+JUDGES: --xterm-headless DIR (the @xterm/headless package), --vterm-dump PROGRAM (the libvterm
+dumper the build makes); each defaults to where scripts/install-deps.sh and the release build
+put it.
 """
 
 import os
@@ -467,6 +477,9 @@ def self_check():
 def main(argv):
     if argv[1:] == ["--self-check"]:
         return 0 if self_check() else 1
+    if len(argv) > 1 and argv[1].startswith("--"):  # the real emulators' options
+        from judges.command_line import run_judges
+        return run_judges(argv, self_check)
     if len(argv) < 4 or argv[2] != "--":
         sys.exit(__doc__)
     return 0 if judge_gmk(argv[1], argv[3:]) else 1

@@ -1,0 +1,1 @@
+"""Real terminal emulators as judges of gmk's screens (see scrolling.py)."""
