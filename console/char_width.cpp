@@ -42,4 +42,28 @@ int CharWidth(char32_t code) {
   return code <= range->Last ? range->Width : UncertainWidth;
 }
 
+std::size_t JoiningLength(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at + 1 < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    // Every joining character is of two or three bytes.
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : 0;
+    if (length == 0 || at + length > bytes.size())
+      return at;
+    char32_t code = lead & (length == 2 ? 0x1f : 0x0f);
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[at + i]);
+      if ((byte & 0xc0) != 0x80)
+        return at;
+      code = code << 6 | (byte & 0x3f);
+    }
+    const bool joins = CharWidth(code) == 0 || code == 0x200c || code == 0x200d ||
+                       (code >= 0xfe00 && code <= 0xfe0f);
+    if (!joins || code < 0x80)
+      return at;
+    at += length;
+  }
+  return at;
+}
+
 } // namespace Orx::Console

@@ -325,15 +325,15 @@ void TCursorColumn::Control(unsigned char byte) {
       Col = 0;
       Known_ = Certain();
     } else {
-      ForgetWhenWrapPending();
+      LeaveWrapPending();
     }
     break;
   case VerticalTab:
   case FormFeed:
-    ForgetWhenWrapPending(); // a tty adds no CR to these
+    LeaveWrapPending(); // a tty adds no CR to these
     break;
   case Backspace:
-    ForgetWhenWrapPending();
+    LeaveWrapPending();
     Col = std::max(Col - 1, 0);
     break;
   case HorizontalTab:
@@ -364,7 +364,7 @@ void TCursorColumn::MoveTo(int column) {
 }
 
 void TCursorColumn::MoveBy(int columns) {
-  ForgetWhenWrapPending();
+  LeaveWrapPending();
   if (Tracking())
     Col = std::clamp(Col + columns, 0, Width_ - 1);
 }
@@ -448,8 +448,10 @@ void TCursorColumn::ActOnCsi(const TSequence& sequence) {
       Known_ = false;
     return;
   case 'K': case 'J': case 'X': case '@': case 'P': case 'S': case 'T':
+    ForgetWhenWrapPending(); // erasures, insertions and scrolls
+    return;
   case 'A': case 'B': case 'd': case 'e':
-    ForgetWhenWrapPending(); // erasures, insertions, scrolls and moves between rows
+    LeaveWrapPending(); // moves between rows
     return;
   case 'C': case 'a': MoveBy(NumberAt(parameters, 0, 1)); return;
   case 'D': MoveBy(-NumberAt(parameters, 0, 1)); return;

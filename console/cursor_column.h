@@ -106,6 +106,12 @@ private:
   void MoveTo(int column);
   void MoveBy(int columns);
   void Tab(int count);
+  /// A move of the cursor ends the wait for a wrap: it moves from the last column, where the
+  /// cursor stands while it waits.
+  void LeaveWrapPending() {
+    if (Col >= Width_ && Width_ > 0)
+      Col = Width_ - 1;
+  }
   /// Anything that may end the wait for a wrap differently on different terminals: unknown there.
   void ForgetWhenWrapPending() {
     if (Col >= Width_)

@@ -1,5 +1,7 @@
 #include "console/terminal_writer.h"
 
+#include "console/char_width.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +116,11 @@ TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize
 }
 
 void TTerminalWriter::Text(std::string_view bytes) {
+  // A combining mark after a change of colours would not join the character before it in every
+  // terminal: it goes out in that character's colours, before the change.
+  if (!(Wanted == InForce) && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0xcc &&
+      !Text_.Inside())
+    bytes.remove_prefix(WriteJoining(bytes));
   // Most of it: a short piece of printable text after the sequence to the colours wanted, where
   // they are not in force, all of which the buffer has room for. In one of the program's
   // backgrounds it must also end on the row it begins on. Other text goes on below, where the
@@ -157,6 +164,19 @@ void TTerminalWriter::Text(std::string_view bytes) {
     }
     AppendSequence(bytes);
   }
+}
+
+std::size_t TTerminalWriter::WriteJoining(std::string_view bytes) {
+  const std::size_t joining = JoiningLength(bytes);
+  if (joining > 0) {
+    const TTerminalColors wanted = Wanted;
+    const bool interrupted = Interrupted;
+    Wanted = InForce;
+    AppendPlain(bytes.substr(0, joining));
+    Wanted = wanted;
+    Interrupted = interrupted;
+  }
+  return joining;
 }
 
 void TTerminalWriter::WritePlain(std::string_view bytes) {

@@ -53,6 +53,9 @@ public:
 private:
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
 
+  /// The characters at the start of bytes that join the one before, in the colours in force;
+  /// returns their length.
+  std::size_t WriteJoining(std::string_view bytes);
   /// Text without ESC, in the colours wanted.
   void WritePlain(std::string_view bytes);
   /// Text without ESC in one of the program's backgrounds: where a row ends in it, a line end

@@ -82,6 +82,11 @@ TEST(CursorColumn, FollowsCharactersControlsAndMoves) {
       {"autowrap off: the last column takes the rest", "\x1b[?7l" + std::string(15, 'x'), 9},
       {"RIS", "abc\x1b" "c", 0},
       {"CHT", "a\x1b[2I", 9},
+      {"backspace while a wrap is pending moves from the last column", ten + "\b", 8},
+      {"CUB likewise", ten + "\x1b[3D", 6},
+      {"CUF stays at the last column", ten + "\x1b[C", 9},
+      {"a line feed ends the wait for the wrap", ten + "\n", 9},
+      {"a move between rows too", ten + "\x1b[A", 9},
   };
   for (const TColumnCase& c : cases)
     EXPECT_EQ(ColumnAfter(c.Bytes), c.Expected) << c.Name;
@@ -96,7 +101,6 @@ TEST(CursorColumn, ForgetsWhereTerminalsDisagreeAndLearnsAgain) {
       {"a byte that is no UTF-8", "a\xff", Unknown},
       {"a character cut short", "a\xe4\xb8z", Unknown},
       {"a C1 control in UTF-8", "a\xc2\x85", Unknown},
-      {"backspace while a wrap is pending", ten + "\b", Unknown},
       {"tab while a wrap is pending", ten + "\t", Unknown},
       {"an erasure while a wrap is pending", ten + "\x1b[K", Unknown},
       {"a tab stop set", "\x1bHab\t", Unknown},

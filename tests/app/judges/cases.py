@@ -8,7 +8,7 @@ from dataclasses import dataclass
 import emulator_screens_test as wide_judge
 from emulator_screens_test import E, LOG_PRESETS, Rule, RuleSet
 from judges.ptys import run_on_pty
-from judges.scrolling import BOTTOM_ROW, COLUMNS, MID_ROW, trial
+from judges.scrolling import BOTTOM_ROW, COLUMNS, MID_ROW, ROWS, trial
 
 
 def default_colours(text):
@@ -149,7 +149,8 @@ def gmk_trials(suite, fixtures_dir, command, modes, only=None):
             if only and only not in name:
                 continue
             data = case.text.encode()
-            code, output, errors = run_on_pty(list(command) + list(case.rule_set.args), data, mode)
+            code, output, errors = run_on_pty(list(command) + list(case.rule_set.args), data, mode,
+                                              COLUMNS, ROWS)
             problems = []
             if code != 0:
                 problems.append(f"exit code {code}")

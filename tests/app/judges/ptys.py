@@ -3,7 +3,9 @@ reached the terminal read from the master side: "raw" passes every byte as writt
 a terminal's usual output processing (OPOST and ONLCR on, nothing else: every LF reaches the
 terminal as CR LF), as every interactive terminal has it."""
 
+import fcntl
 import os
+import struct
 import subprocess
 import tempfile
 import termios
@@ -27,16 +29,22 @@ def set_mode(fd, mode):
     termios.tcsetattr(fd, termios.TCSANOW, attributes)
 
 
-def run_on_pty(command, data: bytes, mode: str):
+def set_size(fd, columns, rows):
+    """What a terminal emulator tells the tty of its screen, and a program asks with TIOCGWINSZ."""
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def run_on_pty(command, data: bytes, mode: str, columns=0, rows=0):
     """Runs the command with standard input from a file holding data and standard output on a
-    pseudo-terminal in the mode; returns its exit code, what reached the terminal and its
-    standard error."""
+    pseudo-terminal in the mode, of columns x rows (0: a size the tty does not tell); returns its
+    exit code, what reached the terminal and its standard error."""
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stderr:
         stdin.write(data)
         stdin.seek(0)
         master, slave = os.openpty()
         try:
             set_mode(slave, mode)
+            set_size(slave, columns, rows)
             child = subprocess.Popen(command, stdin=stdin, stdout=slave, stderr=stderr)
         finally:
             os.close(slave)
