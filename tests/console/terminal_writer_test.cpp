@@ -120,9 +120,9 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
        Join({{Text("\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l ")}, Highlighted("Error"),
              {Text("z")}}),
        "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l " + hl + "\x1b[0;33mz\x1b[0m"},
-      {"a true colour in the colon form comes back in the shorter form",
+      {"a true colour in the colon form comes back as it came",
        Join({{Text("\x1b[38:2::1:2:3m")}, Highlighted("Error"), {Text("z")}}),
-       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38;2;1;2;3mz\x1b[0m"},
+       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38:2::1:2:3mz\x1b[0m"},
       {"a highlight of one side gives back that side alone",
        Join({{Text("\x1b[44m")}, Highlighted("ab", {12, Default}), {Text("c")}}),
        "\x1b[44m\x1b[91mab\x1b[39mc\x1b[0m"},
@@ -139,6 +139,74 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Printable(Written(c.Steps)), Printable(c.Expected)) << c.Name;
+}
+
+// The colours a terminal may read otherwise than the pen does go back to it as the text wrote
+// them: the colon forms, which terminals split into fields in more than one way, and codes
+// without a meaning here. The ';' forms and the sixteen colours mean one thing everywhere and
+// may be written anew.
+TEST(TerminalWriter, GivesTheColoursBackAsTheTextWroteThem) {
+  struct Case {
+    std::string Sgr;       ///< the parameters of the text's SGR
+    std::string Pen;       ///< FormatPen of the pen it leaves
+    std::string AfterHighlight; ///< the sequence after a highlight in White on DarkMagenta
+  };
+  const Case cases[] = {
+      // Colon forms: without the colour-space field, with an empty one, with one.
+      {"38:2:255:128:0", "0;38:2:255:128:0", "\x1b[0;38:2:255:128:0m"},
+      {"38:2::255:128:0", "0;38:2::255:128:0", "\x1b[0;38:2::255:128:0m"},
+      {"38:2:0:255:128:0", "0;38:2:0:255:128:0", "\x1b[0;38:2:0:255:128:0m"},
+      {"38:5:208", "0;38:5:208", "\x1b[0;38:5:208m"},
+      {"48:2:1:2:3", "0;48:2:1:2:3", "\x1b[0;48:2:1:2:3m"},
+      {"48:2::1:2:3", "0;48:2::1:2:3", "\x1b[0;48:2::1:2:3m"},
+      {"48:5:22", "0;48:5:22", "\x1b[0;48:5:22m"},
+      {"38:5:208;48:2::1:2:3", "0;38:5:208;48:2::1:2:3", "\x1b[38:5:208;48:2::1:2:3m"},
+      // The underline colour: no highlight changes it, so only FormatPen writes it.
+      {"4;58:2::9:8:7", "0;4;58:2::9:8:7", "\x1b[39;49m"},
+      {"58:2:9:8:7", "0;58:2:9:8:7", "\x1b[39;49m"},
+      {"58:5:9", "0;58:5:9", "\x1b[39;49m"},
+      // The ';' forms and the sixteen colours, written anew.
+      {"38;5;208", "0;38;5;208", "\x1b[0;38;5;208m"},
+      {"38;2;255;128;0", "0;38;2;255;128;0", "\x1b[0;38;2;255;128;0m"},
+      {"48;5;22", "0;48;5;22", "\x1b[0;48;5;22m"},
+      {"48;2;1;2;3", "0;48;2;1;2;3", "\x1b[0;48;2;1;2;3m"},
+      {"38;5;208;48;2;1;2;3", "0;38;5;208;48;2;1;2;3", "\x1b[38;5;208;48;2;1;2;3m"},
+      {"58;5;9", "0;58;5;9", "\x1b[39;49m"},
+      {"31;44", "0;31;44", "\x1b[31;44m"},
+      {"038;05;0208", "0;38;5;208", "\x1b[0;38;5;208m"},
+      // Codes without a meaning here: a side's come back after the side.
+      {"66;31", "0;31;66", "\x1b[31;49m"},
+      {"38:2:1:2", "0;38:2:1:2", "\x1b[0;38:2:1:2m"},
+      {"1;3;4;38:2:1:2;44", "0;1;3;4;44;38:2:1:2", "\x1b[39;38:2:1:2;44m"},
+      {"33;38;3;1;2;3", "0;33;38;3;1;2;3", "\x1b[0;33;38;3;1;2;3m"},
+      {"38;5;256;44", "0;44;38;5;256", "\x1b[0;44;38;5;256m"},
+      {"48:3:1:2:3", "0;48:3:1:2:3", "\x1b[0;48:3:1:2:3m"},
+      {"1;3;4;38;3;1;2;3;48:3:1:2:3", "0;1;3;4;38;3;1;2;3;48:3:1:2:3",
+       "\x1b[39;38;3;1;2;3;49;48:3:1:2:3m"},
+      {"38:2:1:2;32", "0;32", "\x1b[0;32m"},
+      // Mixtures in one SGR.
+      {"1;38:2::255:128:0;48;5;22;4:3", "0;1;4:3;38:2::255:128:0;48;5;22",
+       "\x1b[38:2::255:128:0;48;5;22m"},
+      {"38:5:9;48;2;1;2;3;58:2::4:5:6;66", "0;38:5:9;48;2;1;2;3;58:2::4:5:6;66",
+       "\x1b[38:5:9;48;2;1;2;3m"},
+      {"38;5;9;38:5:9", "0;38:5:9", "\x1b[0;38:5:9m"},
+      {"38:5:9;38;5;9", "0;38;5;9", "\x1b[0;38;5;9m"},
+      // A colon group too long to keep is a code too long to keep: dropped, the side as it was.
+      {"31;38:2:1:00000000255:000000128:000", "0;31", "\x1b[0;31m"},
+      {"38:2:1:0000000255:000000128:000", "0;38:2:1:0000000255:000000128:000",
+       "\x1b[0;38:2:1:0000000255:000000128:000m"},
+  };
+  for (const Case& c : cases) {
+    TPen pen;
+    ApplySgr(pen, c.Sgr);
+    char out[MaxPenParameters];
+    EXPECT_EQ(std::string(out, FormatPen(pen, out)), c.Pen) << c.Sgr;
+    const std::string text = "\x1b[" + c.Sgr + "m";
+    const std::string written = Written(Join({{Text(text + "a ")}, Highlighted("E"), {Text("z")}}));
+    EXPECT_EQ(Printable(written),
+              Printable(text + "a \x1b[97;45mE" + c.AfterHighlight + "z\x1b[0m"))
+        << c.Sgr;
+  }
 }
 
 TEST(TerminalWriter, TheEndOfTheTextClosesWhatItLeftOpenAndResetsItsColours) {
