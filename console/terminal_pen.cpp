@@ -287,9 +287,6 @@ TPenColor AsWritten(std::string_view group) {
   return color;
 }
 
-// A colon form too long to keep as written is dropped as an unknown code too long to keep.
-static_assert(TPenColor::WrittenCapacity + 1 >= TPen::UnknownCapacity);
-
 /// A group with colons: a colour in the colon form, kept as it came, or 4:n.
 void ApplyColonGroup(TPen& pen, std::string_view group) {
   const TFields fields(group);
@@ -419,8 +416,11 @@ void WriteColor(TParameterWriter& writer, const TPen& pen, TSide side) {
 } // namespace
 
 bool operator==(const TPenColor& a, const TPenColor& b) {
-  return a.Kind == b.Kind && a.Value == b.Value && a.WrittenSize == b.WrittenSize &&
-         std::memcmp(a.Written, b.Written, a.WrittenSize) == 0;
+  if (a.Kind != b.Kind)
+    return false;
+  if (a.Kind != TPenColor::TKind::AsWritten)
+    return a.Value == b.Value;
+  return a.AsWritten() == b.AsWritten();
 }
 
 bool TPen::IsDefault() const {

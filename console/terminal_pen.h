@@ -23,15 +23,18 @@ namespace Orx::Console {
 /// took from them the first time. The ';' forms and the sixteen colours mean one thing to all.
 struct TPenColor {
   enum class TKind : std::uint8_t { Default, Palette, Indexed, Rgb, AsWritten };
-  /// Room for a colon form as it came. A longer one has digits no program writes (leading
-  /// zeros, colour spaces of many digits): it is treated as a code without a meaning, which is
-  /// longer than the room for those as well, and so dropped, leaving the side as it was.
-  static constexpr std::size_t WrittenCapacity = 31;
+  /// Room for a colon form as it came: more than the longest with its values in the fewest
+  /// digits ("58:2:99999:255:255:255"). A longer one, with leading zeros, is kept as a code
+  /// without a meaning here (TPen::Unknown), which is written again after its side, as long as
+  /// it fits there; it is dropped otherwise.
+  static constexpr std::size_t WrittenCapacity = 28;
 
   TKind Kind = TKind::Default;
   std::uint8_t WrittenSize = 0;
-  char Written[WrittenCapacity] = {}; ///< AsWritten: the group, "38:2::255:128:0"
-  std::uint32_t Value = 0;
+  union {
+    std::uint32_t Value = 0;            ///< the others: the index or 0xRRGGBB
+    char Written[WrittenCapacity]; ///< AsWritten: the group, "38:2::255:128:0"
+  };
 
   std::string_view AsWritten() const { return {Written, WrittenSize}; }
   friend bool operator==(const TPenColor& a, const TPenColor& b);

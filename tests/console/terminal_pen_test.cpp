@@ -42,10 +42,11 @@ TEST(TerminalPen, FollowsEveryKindOfParameter) {
        "0;38:2:1:2:3"},
       {"a colon form replaces a ';' form of the same colour", {"38;5;1", "38:5:1"}, "0;38:5:1"},
       {"and the other way round", {"58:5:1", "58;5;1"}, "0;58;5;1"},
-      {"the longest colon form that is kept",
-       {"38:2:1:0000000255:000000128:000"},
-       "0;38:2:1:0000000255:000000128:000"},
-      {"a longer one is dropped as an unknown code too long to keep, the side left as it was",
+      {"the longest colon form that is kept as the colour", {"31", "38:2:1:00000255:0000128:0000"}, "0;38:2:1:00000255:0000128:0000"},
+      {"a longer one is kept as a code without a meaning, after its side",
+       {"31", "38:2:1:0000000255:000000128:000"},
+       "0;31;38:2:1:0000000255:000000128:000"},
+      {"one too long for that as well is dropped, the side left as it was",
        {"31", "38:2:1:00000000255:000000128:000"},
        "0;31"},
       {"a 256-colour index below 16 stays an index", {"38;5;1"}, "0;38;5;1"},
@@ -132,8 +133,8 @@ TEST(TerminalPen, PensAreEqualWhenTheyLeaveATerminalAlike) {
 
 TEST(TerminalPen, TheLongestPenFitsItsRoom) {
   const std::string longest = "1;2;3;5;7;8;9;20;26;51;53;73;4:3;19;64;"
-                              "38:2:1:0000000255:000000128:000;48:2:1:0000000255:000000128:000;"
-                              "58:2:1:0000000255:000000128:000;661234567890123456789012345678";
+                              "38:2:1:00000255:0000128:0000;48:2:1:00000255:0000128:0000;"
+                              "58:2:1:00000255:0000128:0000;661234567890123456789012345678";
   TPen pen;
   ApplySgr(pen, longest);
   char out[MaxPenParameters];
