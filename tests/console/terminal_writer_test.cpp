@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "support/out_stream.h"
+#include "tests/app/screen_checks.h"
 #include "tests/fakes/memory_terminal.h"
 #include "tests/fakes/terminal_model.h"
 
 namespace Orx::Console {
 namespace {
 
+using Testing::HyperlinkLeftOpen;
 using Testing::Printable;
 using Testing::TTerminalModel;
 
@@ -228,8 +230,28 @@ TEST(TerminalWriter, TheEndOfTheTextClosesWhatItLeftOpenAndResetsItsColours) {
        "abc Error \x1b[3\x18"},
       {"and a colour under it reset", {Text("\x1b[1mabc\x1b[3")}, "\x1b[1mabc\x1b[3\x18\x1b[0m"},
       {"a lone ESC", {Text("abc\x1b")}, "abc\x1b\x18"},
-      {"a string is ended by ST", {Text("x \x1b]8;;http://x")}, "x \x1b]8;;http://x\x1b\\"},
+      {"a string is ended by ST", {Text("x \x1b]0;title")}, "x \x1b]0;title\x1b\\"},
       {"an ESC inside a string", {Text("x \x1b]0;t\x1b")}, "x \x1b]0;t\x1b\x1b\\"},
+      {"a hyperlink left open is closed", {Text("\x1b]8;;http://example.com/\x1b\\link\r\n")},
+       "\x1b]8;;http://example.com/\x1b\\link\r\n\x1b]8;;\x1b\\"},
+      {"one opened with BEL and parameters, in the text's colour",
+       {Text("\x1b[31m\x1b]8;id=2;u\x07link")},
+       "\x1b[31m\x1b]8;id=2;u\x07link\x1b]8;;\x1b\\\x1b[0m"},
+      {"a hyperlink the text closed gets no byte more",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\\r\n")},
+       "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\\r\n"},
+      {"nor one that RIS closed", {Text("\x1b]8;;u\x1b\\link\x1b" "c after")},
+       "\x1b]8;;u\x1b\\link\x1b" "c after"},
+      {"an OSC 8 cut in its address: the ST that ends it opens the link, which is closed",
+       {Text("x \x1b]8;;http://x")}, "x \x1b]8;;http://x\x1b\\\x1b]8;;\x1b\\"},
+      {"one cut before its address: the ST that ends it closes the link",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;")}, "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\"},
+      {"one cut after an ESC: the ST gives it up, the link stays open",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;\x1b")},
+       "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\x1b\\\x1b]8;;\x1b\\"},
+      {"a link under a highlight at the end: the link closed, then the colours",
+       {Text("\x1b]8;;u\x1b\\"), Colors(WhiteOnDarkMagenta), Text("link")},
+       "\x1b]8;;u\x1b\\\x1b[97;45mlink\x1b]8;;\x1b\\\x1b[0m"},
       {"a highlight still in force", {Colors(WhiteOnDarkMagenta), Text("x")},
        "\x1b[97;45mx\x1b[0m"},
       {"colours set with no text after them write nothing",
@@ -360,6 +382,8 @@ std::string CompareCells(const TScript& script, const std::string& output) {
   }
   if (screen.InsideSequence())
     return "the screen ends inside a sequence";
+  if (HyperlinkLeftOpen(screen))
+    return "the screen ends in a hyperlink";
   if (!(screen.ColorsInForce() == Testing::TCellColors{}))
     return "the screen ends in " + Testing::Describe(screen.ColorsInForce());
   return "";
@@ -382,6 +406,18 @@ TTerminalModel Screen(std::string_view bytes) {
   TTerminalModel screen;
   screen.Feed(bytes);
   return screen;
+}
+
+/// Whether DECSTR came after the last OSC 8 that ended.
+bool SoftResetSinceTheLastLink(const TTerminalModel& screen) {
+  bool softReset = false;
+  for (const Testing::TSeenSequence& seen : screen.Sequences()) {
+    if (seen.Bytes.starts_with("\x1b]8;"))
+      softReset = false;
+    else if (seen.Bytes == "\x1b[!p")
+      softReset = true;
+  }
+  return softReset;
 }
 
 TEST(TerminalWriter, AtEveryStopTheMendLeavesTheTerminalCleanAndBringsItBack) {
@@ -415,7 +451,50 @@ TEST(TerminalWriter, AtEveryStopTheMendLeavesTheTerminalCleanAndBringsItBack) {
       ASSERT_EQ(FirstDifferentCell(resumed, whole), std::nullopt)
           << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
           << " | resume " << Printable(stop.Resume);
+      // No hyperlink is left open, and the resume opens the one that was, unless DECSTR came
+      // after it, which closes it in some terminals.
+      ASSERT_FALSE(HyperlinkLeftOpen(left))
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
+          << " | leave " << Printable(stop.Leave);
+      const bool linkBefore = HyperlinkLeftOpen(Screen(before));
+      const bool linkResumed = HyperlinkLeftOpen(Screen(std::string(before) + stop.Leave + other +
+                                                        stop.Resume));
+      const bool softReset = SoftResetSinceTheLastLink(Screen(before));
+      ASSERT_TRUE(linkResumed == linkBefore || (linkBefore && softReset))
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
+          << " | resume " << Printable(stop.Resume);
     }
+  }
+}
+
+TEST(TerminalWriter, TheMendClosesAHyperlinkAndOpensItAgain) {
+  struct Case {
+    const char* Name;
+    std::string Text; ///< handed over and flushed
+    std::string Leave, Resume;
+  };
+  const std::string link = "\x1b]8;id=1;http://x/\x1b\\";
+  const std::string close = "\x1b]8;;\x1b\\";
+  const Case cases[] = {
+      {"in a link", "a \x1b[31m" + link + "link ", close + "\x1b[0m", "\x1b[0;31m" + link},
+      {"in the address of another: ST ends it, which opens a link to close",
+       "\x1b]8;;http", "\x1b\\" + close + "\x1b[0m", "\x1b[0;31m" + link + "\x1b]8;;http"},
+      {"before an address: ST ends it, which closes the link itself", "://y\x1b\\more\x1b]8;;",
+       "\x1b\\\x1b[0m", "\x1b[0;31m\x1b]8;;http://y\x1b\\\x1b]8;;"},
+      {"out of it", "\x1b\\\x1b[0mend", "", "\x1b[0m"},
+      {"in one too long to open again",
+       "\x1b]8;;" + std::string(TTerminalState::LinkCapacity, 'p') + "\x07x", close, "\x1b[0m"},
+  };
+  TStringSink screen;
+  Testing::TMemoryTerminalDevice device(screen);
+  device.Recording = true;
+  TTerminalWriter writer(device, 8192);
+  for (const Case& c : cases) {
+    writer.Text(c.Text);
+    writer.Flush();
+    ASSERT_FALSE(device.Stops.empty());
+    EXPECT_EQ(Printable(device.Stops.back().Leave), Printable(c.Leave)) << c.Name;
+    EXPECT_EQ(Printable(device.Stops.back().Resume), Printable(c.Resume)) << c.Name;
   }
 }
 
