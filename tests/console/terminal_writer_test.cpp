@@ -195,7 +195,8 @@ TEST(TerminalWriter, GivesTheColoursBackAsTheTextWroteThem) {
       {"38:5:9;38;5;9", "0;38;5;9", "\x1b[0;38;5;9m"},
       // A colon group too long to keep as the colour is kept as a code without a meaning, after
       // its side, and dropped where it is too long for that too, the side left as it was.
-      {"31;38:2:1:00000255:0000128:0000", "0;38:2:1:00000255:0000128:0000", "\x1b[0;38:2:1:00000255:0000128:0000m"},
+      {"31;38:2:1:00000255:0000128:0000", "0;38:2:1:00000255:0000128:0000",
+       "\x1b[0;38:2:1:00000255:0000128:0000m"},
       {"31;38:2:1:0000000255:000000128:000", "0;31;38:2:1:0000000255:000000128:000",
        "\x1b[0;31;38:2:1:0000000255:000000128:000m"},
       {"31;38:2:1:00000000255:000000128:000", "0;31", "\x1b[0;31m"},
