@@ -41,6 +41,17 @@ TSequenceClose TControlSequenceScanner::CloseNeeded() const {
   }
 }
 
+TSequence::TLink TControlSequenceScanner::LinkOfString() const {
+  switch (LinkStage) {
+  case TLinkStage::Address:
+    return TSequence::TLink::Close;
+  case TLinkStage::AddressGiven:
+    return TSequence::TLink::Open;
+  default:
+    return TSequence::TLink::None;
+  }
+}
+
 std::size_t TControlSequenceScanner::ReadSequence(std::string_view bytes, TSequenceBytes* kept) {
   Kept = kept;
   std::size_t at = 0;
@@ -71,6 +82,7 @@ void TControlSequenceScanner::StartSequence() {
   IntermediateCount = 0;
   ParameterCount = 0;
   ParametersCut = false;
+  LinkStage = TLinkStage::NoLink;
 }
 
 bool TControlSequenceScanner::EndSequence(TSequence::TKind kind, unsigned char final) {
@@ -81,6 +93,7 @@ bool TControlSequenceScanner::EndSequence(TSequence::TKind kind, unsigned char f
   Done.IntermediateCount = IntermediateCount;
   Done.Parameters = std::string_view(ParameterBytes, ParameterCount);
   Done.ParametersCut = ParametersCut;
+  Done.Link = kind == TSequence::TKind::String ? LinkOfString() : TSequence::TLink::None;
   State = TState::Ground;
   return false;
 }
@@ -116,6 +129,8 @@ bool TControlSequenceScanner::StepEscape(unsigned char byte) {
   }
   if (State == TState::Escape && StartsString(byte)) {
     State = TState::String;
+    LinkStage = byte == ']' ? TLinkStage::Number : TLinkStage::NoLink;
+    OscNumber = 0;
     return true;
   }
   if (IsIntermediateByte(byte)) {
@@ -177,7 +192,30 @@ bool TControlSequenceScanner::StepString(unsigned char byte) {
   }
   if (byte == Bel)
     return EndSequence(TSequence::TKind::String, byte);
+  StepLink(byte);
   return true;
+}
+
+void TControlSequenceScanner::StepLink(unsigned char byte) {
+  if (byte < 0x20 || byte == Del)
+    return; // terminals leave the control bytes in a string out of it
+  switch (LinkStage) {
+  case TLinkStage::Number:
+    if (byte >= '0' && byte <= '9')
+      OscNumber = static_cast<std::uint16_t>(std::min(OscNumber * 10 + (byte - '0'), 1000));
+    else
+      LinkStage = byte == ';' && OscNumber == 8 ? TLinkStage::Params : TLinkStage::NoLink;
+    break;
+  case TLinkStage::Params:
+    if (byte == ';')
+      LinkStage = TLinkStage::Address;
+    break;
+  case TLinkStage::Address:
+    LinkStage = TLinkStage::AddressGiven;
+    break;
+  default:
+    break;
+  }
 }
 
 int ParameterNumber(std::string_view field) {

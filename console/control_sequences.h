@@ -7,7 +7,8 @@
 // byte (CSI); ESC ] or ESC P, X, ^, _ and a string up to BEL or ESC \ (OSC and the other
 // strings); ESC, intermediates and a final byte for the rest. Control bytes inside a CSI or
 // ESC sequence are acted on and the sequence goes on, a new ESC starts a new sequence, and CAN
-// or SUB cancels one; a byte that cannot go on a sequence ends it.
+// or SUB cancels one; a byte that cannot go on a sequence ends it. Of an OSC 8 it tells whether
+// it opens a hyperlink or closes one.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ struct TSequence {
   /// A CSI's parameter bytes, the private marker left out; only the first MaxParameterBytes.
   std::string_view Parameters;
   bool ParametersCut = false;
+  /// What a string does to the hyperlink: an OSC 8 opens one with its address or, without an
+  /// address, closes the one open.
+  enum class TLink : std::uint8_t { None, Open, Close };
+  TLink Link = TLink::None;
 
   /// SGR: ESC [ parameters m, with no private marker and no intermediate.
   bool IsSgr() const {
@@ -88,6 +93,11 @@ public:
   bool Inside() const { return State != TState::Ground; }
   /// What it takes to end the sequence in progress.
   TSequenceClose CloseNeeded() const;
+  /// What the string in progress would do to the hyperlink if ST ended it now; None outside a
+  /// string and right after an ESC in one, where an ESC \ would not end it but give it up.
+  TSequence::TLink LinkIfEndedNow() const {
+    return State == TState::String ? LinkOfString() : TSequence::TLink::None;
+  }
   /// Reads the sequence in progress, or the one whose ESC begins bytes, up to its last byte or
   /// the end of bytes; returns how many bytes it took (at least one). With kept, the bytes of
   /// the sequence in progress go there too.
@@ -115,6 +125,11 @@ private:
   bool StepCsi(unsigned char byte);
   bool StepString(unsigned char byte);
   void TakeIntermediate(unsigned char byte);
+  /// Follows the string in progress as far as it takes to tell an OSC 8 and whether it has an
+  /// address: its number, its parameters, the first byte of the address. No byte is kept.
+  void StepLink(unsigned char byte);
+  /// What the string read so far does to the hyperlink once it ends.
+  TSequence::TLink LinkOfString() const;
   void StartSequence();
   bool EndSequence(TSequence::TKind kind, unsigned char final = 0);
   void Keep(unsigned char byte) {
@@ -129,6 +144,15 @@ private:
   std::uint8_t IntermediateCount = 0;
   std::uint16_t ParameterCount = 0;
   bool ParametersCut = false;
+  enum class TLinkStage : unsigned char {
+    NoLink,    ///< not an OSC 8, or not a string
+    Number,    ///< after ESC ]: the digits of the OSC's number
+    Params,    ///< after "8;": the link's parameters, up to the next ';'
+    Address,   ///< after "8;params;": no byte of the address yet
+    AddressGiven,
+  };
+  TLinkStage LinkStage = TLinkStage::NoLink;
+  std::uint16_t OscNumber = 0;
   char ParameterBytes[MaxParameterBytes];
   TSequenceBytes* Kept = nullptr; ///< only during ReadSequence
 };

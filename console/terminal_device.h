@@ -8,16 +8,19 @@
 
 #include "console/control_sequences.h"
 #include "console/terminal_pen.h"
+#include "console/terminal_state.h"
 
 namespace Orx::Console {
 
 /// What a signal handler writes to the terminal, formatted ahead, so that the handler only
-/// copies bytes. Leave takes the terminal out of the sequence it is inside and back to its
-/// default pen; after a stop, Resume brings the pen back and starts that sequence again.
+/// copies bytes. Leave takes the terminal out of the sequence it is inside, closes a hyperlink
+/// and goes back to the default pen; after a stop, Resume brings the pen and the hyperlink back
+/// and starts that sequence again.
 struct TTerminalMend {
-  static constexpr std::size_t LeaveCapacity = 8;
+  /// ST, the OSC 8 that closes a link, SGR 0.
+  static constexpr std::size_t LeaveCapacity = 16;
   static constexpr std::size_t ResumeCapacity =
-      8 + MaxPenParameters + TSequenceBytes::Capacity;
+      8 + MaxPenParameters + TTerminalState::LinkCapacity + TSequenceBytes::Capacity;
 
   std::string_view LeaveBytes() const { return {Leave, LeaveSize}; }
   std::string_view ResumeBytes() const { return {Resume, ResumeSize}; }

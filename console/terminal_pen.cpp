@@ -64,11 +64,16 @@ void SetFlag(TPen& pen, std::uint32_t set, std::uint32_t clear = 0) {
   pen.Flags = (pen.Flags & ~clear) | set;
 }
 
-TPenColor Palette(int index) { return {TPenColor::TKind::Palette, static_cast<std::uint32_t>(index)}; }
-TPenColor Indexed(int index) { return {TPenColor::TKind::Indexed, static_cast<std::uint32_t>(index)}; }
+TPenColor Decoded(TPenColor::TKind kind, int value) {
+  TPenColor color;
+  color.Kind = kind;
+  color.Value = static_cast<std::uint32_t>(value);
+  return color;
+}
+TPenColor Palette(int index) { return Decoded(TPenColor::TKind::Palette, index); }
+TPenColor Indexed(int index) { return Decoded(TPenColor::TKind::Indexed, index); }
 TPenColor Rgb(int red, int green, int blue) {
-  return {TPenColor::TKind::Rgb,
-          static_cast<std::uint32_t>((red << 16) | (green << 8) | blue)};
+  return Decoded(TPenColor::TKind::Rgb, (red << 16) | (green << 8) | blue);
 }
 
 /// Codes 0 to 29 and 50 to 75, apart from the colours: true when the code has a meaning.
@@ -100,7 +105,6 @@ bool ApplyAttributeCode(TPen& pen, int code) {
   case 53: SetFlag(pen, PenOverline); return true;
   case 54: SetFlag(pen, 0, PenFramed | PenEncircled); return true;
   case 55: SetFlag(pen, 0, PenOverline); return true;
-  case 59: pen.UnderlineColor = {}; pen.UnderlineColorColon = false; return true;
   case 65: pen.Ideogram = 0; return true;
   case 73: SetFlag(pen, PenSuperscript, PenSubscript); return true;
   case 74: SetFlag(pen, PenSubscript, PenSuperscript); return true;
@@ -118,53 +122,130 @@ bool ApplyAttributeCode(TPen& pen, int code) {
   return false;
 }
 
+enum class TSide : std::uint8_t { None, Fg, Bg, Underline };
+
+TPenColor& ColorOf(TPen& pen, TSide side) {
+  return side == TSide::Fg ? pen.Fg : side == TSide::Bg ? pen.Bg : pen.UnderlineColor;
+}
+const TPenColor& ColorOf(const TPen& pen, TSide side) {
+  return side == TSide::Fg ? pen.Fg : side == TSide::Bg ? pen.Bg : pen.UnderlineColor;
+}
+
+/// The side of the pen that a code without a meaning here may set, by its number: a terminal
+/// may take "38;3;1;2;3", "38:2:1:2" or "31:1" for a foreground.
+TSide SideOfCode(std::string_view code) {
+  const int number = ParameterNumber(code.substr(0, code.find_first_of(":;")));
+  if ((number >= 30 && number <= 39) || (number >= 90 && number <= 97))
+    return TSide::Fg;
+  if ((number >= 40 && number <= 49) || (number >= 100 && number <= 107))
+    return TSide::Bg;
+  if (number == 58 || number == 59)
+    return TSide::Underline;
+  return TSide::None;
+}
+
+/// The codes kept without a meaning, in the order they came: all of them, or a side's.
+class TUnknownCodes {
+public:
+  explicit TUnknownCodes(const TPen& pen) : Pen(pen), All(true) {}
+  TUnknownCodes(const TPen& pen, TSide side) : Pen(pen), Side(side) {}
+  bool Next(std::string_view& code) {
+    while (At < Pen.UnknownSize) {
+      const std::size_t length = static_cast<unsigned char>(Pen.Unknown[At]);
+      code = std::string_view(Pen.Unknown + At + 1, length);
+      At += 1 + length;
+      if (All || SideOfCode(code) == Side)
+        return true;
+    }
+    return false;
+  }
+
+private:
+  const TPen& Pen;
+  TSide Side = TSide::None;
+  bool All = false;
+  std::size_t At = 0;
+};
+
+bool SameUnknownCodes(const TPen& a, const TPen& b, TSide side) {
+  TUnknownCodes left(a, side), right(b, side);
+  std::string_view one, other;
+  for (;;) {
+    const bool more = left.Next(one);
+    if (more != right.Next(other))
+      return false;
+    if (!more)
+      return true;
+    if (one != other)
+      return false;
+  }
+}
+
+/// A side set by a code with a meaning: what the side's unknown codes did to it is gone.
+void DropUnknownCodes(TPen& pen, TSide side) {
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < pen.UnknownSize;) {
+    const std::size_t entry = 1 + static_cast<unsigned char>(pen.Unknown[at]);
+    if (SideOfCode(std::string_view(pen.Unknown + at + 1, entry - 1)) != side) {
+      std::memmove(pen.Unknown + kept, pen.Unknown + at, entry);
+      kept += entry;
+    }
+    at += entry;
+  }
+  pen.UnknownSize = static_cast<std::uint8_t>(kept);
+}
+
+void SetColor(TPen& pen, TSide side, TPenColor color) {
+  ColorOf(pen, side) = color;
+  if (pen.UnknownSize > 0)
+    DropUnknownCodes(pen, side);
+}
+
 /// The sixteen-colour codes: 30-37, 39, 40-47, 49, 90-97, 100-107.
 bool ApplyColorCode(TPen& pen, int code) {
   if (code >= 30 && code <= 37)
-    pen.Fg = Palette(code - 30);
+    SetColor(pen, TSide::Fg, Palette(code - 30));
   else if (code >= 90 && code <= 97)
-    pen.Fg = Palette(code - 90 + 8);
+    SetColor(pen, TSide::Fg, Palette(code - 90 + 8));
   else if (code == 39)
-    pen.Fg = {};
+    SetColor(pen, TSide::Fg, {});
   else if (code >= 40 && code <= 47)
-    pen.Bg = Palette(code - 40);
+    SetColor(pen, TSide::Bg, Palette(code - 40));
   else if (code >= 100 && code <= 107)
-    pen.Bg = Palette(code - 100 + 8);
+    SetColor(pen, TSide::Bg, Palette(code - 100 + 8));
   else if (code == 49)
-    pen.Bg = {};
+    SetColor(pen, TSide::Bg, {});
+  else if (code == 59)
+    SetColor(pen, TSide::Underline, {});
   else
     return false;
   return true;
 }
 
-TPenColor* ExtendedSide(TPen& pen, int code) {
+TSide ExtendedSide(int code) {
   switch (code) {
   case 38:
-    return &pen.Fg;
+    return TSide::Fg;
   case 48:
-    return &pen.Bg;
+    return TSide::Bg;
   case 58:
-    return &pen.UnderlineColor;
+    return TSide::Underline;
   default:
-    return nullptr;
+    return TSide::None;
   }
 }
 
-/// Keeps a code without a meaning here, dropping the oldest kept ones to make room.
+/// Keeps a code without a meaning here, behind a byte of its length, dropping the oldest kept
+/// ones to make room.
 void KeepUnknown(TPen& pen, std::string_view code) {
   if (code.size() + 1 > TPen::UnknownCapacity)
     return; // longer than all the room there is: no terminal gives such a code a meaning
   while (pen.UnknownSize + code.size() + 1 > TPen::UnknownCapacity) {
-    const void* separator = std::memchr(pen.Unknown, ';', pen.UnknownSize);
-    const std::size_t drop =
-        separator == nullptr ? pen.UnknownSize
-                             : static_cast<std::size_t>(static_cast<const char*>(separator) -
-                                                        pen.Unknown) + 1;
+    const std::size_t drop = 1 + static_cast<unsigned char>(pen.Unknown[0]);
     std::memmove(pen.Unknown, pen.Unknown + drop, pen.UnknownSize - drop);
     pen.UnknownSize = static_cast<std::uint8_t>(pen.UnknownSize - drop);
   }
-  if (pen.UnknownSize > 0)
-    pen.Unknown[pen.UnknownSize++] = ';';
+  pen.Unknown[pen.UnknownSize++] = static_cast<char>(code.size());
   std::memcpy(pen.Unknown + pen.UnknownSize, code.data(), code.size());
   pen.UnknownSize = static_cast<std::uint8_t>(pen.UnknownSize + code.size());
 }
@@ -172,7 +253,7 @@ void KeepUnknown(TPen& pen, std::string_view code) {
 /// 38, 48 or 58 and the groups after it: 5;n or 2;r;g;b. Kinds a terminal may know but the pen
 /// does not (1 transparent, 3 CMY, 4 CMYK) take their parameters along and are kept as they
 /// came, so that nothing after them is read as a code of its own.
-void ApplyExtendedColor(TPen& pen, TPenColor& side, std::string_view code, TGroups& groups) {
+void ApplyExtendedColor(TPen& pen, TSide side, std::string_view code, TGroups& groups) {
   const int kind = groups.More() ? ParameterNumber(groups.Next()) : NoParameterNumber;
   const int wanted = kind == 5 ? 1 : kind == 2 || kind == 3 ? 3 : kind == 4 ? 4 : 0;
   int values[4] = {};
@@ -185,36 +266,38 @@ void ApplyExtendedColor(TPen& pen, TPenColor& side, std::string_view code, TGrou
     KeepUnknown(pen, groups.From(code));
     return;
   }
-  side = kind == 5 ? Indexed(values[0]) : Rgb(values[0], values[1], values[2]);
-  if (&side == &pen.UnderlineColor)
-    pen.UnderlineColorColon = false;
+  SetColor(pen, side, kind == 5 ? Indexed(values[0]) : Rgb(values[0], values[1], values[2]));
 }
 
-/// A group with colons: 38:5:n, 38:2:[space]:r:g:b (also 48 and 58), or 4:n.
+/// 38:5:n or 38:2:[space]:r:g:b (also 48 and 58), each value a byte.
+bool IsColonColor(const TFields& fields) {
+  if (fields.Values[1] == 5)
+    return fields.Count == 3 && IsByteValue(fields.Values[2]);
+  if (fields.Values[1] != 2 || (fields.Count != 5 && fields.Count != 6))
+    return false;
+  const int* rgb = fields.Values + fields.Count - 3;
+  return IsByteValue(rgb[0]) && IsByteValue(rgb[1]) && IsByteValue(rgb[2]);
+}
+
+TPenColor AsWritten(std::string_view group) {
+  TPenColor color;
+  color.Kind = TPenColor::TKind::AsWritten;
+  std::memcpy(color.Written, group.data(), group.size());
+  color.WrittenSize = static_cast<std::uint8_t>(group.size());
+  return color;
+}
+
+/// A group with colons: a colour in the colon form, kept as it came, or 4:n.
 void ApplyColonGroup(TPen& pen, std::string_view group) {
   const TFields fields(group);
-  TPenColor* side = fields.Valid ? ExtendedSide(pen, fields.Values[0]) : nullptr;
-  if (side != nullptr && fields.Values[1] == 5 && fields.Count == 3 &&
-      IsByteValue(fields.Values[2])) {
-    *side = Indexed(fields.Values[2]);
-  } else if (side != nullptr && fields.Values[1] == 2 && (fields.Count == 5 || fields.Count == 6)) {
-    const std::size_t red = fields.Count - 3;
-    const int* rgb = fields.Values + red;
-    if (!IsByteValue(rgb[0]) || !IsByteValue(rgb[1]) || !IsByteValue(rgb[2])) {
-      KeepUnknown(pen, group);
-      return;
-    }
-    *side = Rgb(rgb[0], rgb[1], rgb[2]);
-  } else if (fields.Valid && fields.Values[0] == 4 && fields.Count == 2 &&
-             fields.Values[1] <= static_cast<int>(TUnderline::Dashed)) {
+  const TSide side = fields.Valid ? ExtendedSide(fields.Values[0]) : TSide::None;
+  if (side != TSide::None && IsColonColor(fields) && group.size() <= TPenColor::WrittenCapacity)
+    SetColor(pen, side, AsWritten(group));
+  else if (fields.Valid && fields.Values[0] == 4 && fields.Count == 2 &&
+           fields.Values[1] <= static_cast<int>(TUnderline::Dashed))
     pen.Underline = static_cast<TUnderline>(fields.Values[1]);
-    return;
-  } else {
+  else
     KeepUnknown(pen, group);
-    return;
-  }
-  if (side == &pen.UnderlineColor)
-    pen.UnderlineColorColon = true;
 }
 
 /// Appends to a fixed buffer that is known to be big enough.
@@ -232,8 +315,8 @@ public:
     for (const char ch : text)
       Put(ch);
   }
-  void Color(TPenColor color, int paletteBase, int brightBase, int defaultCode, int extended,
-             bool colon = false) {
+  void Color(const TPenColor& color, int paletteBase, int brightBase, int defaultCode,
+             int extended) {
     switch (color.Kind) {
     case TPenColor::TKind::Default:
       Code(defaultCode);
@@ -244,21 +327,22 @@ public:
       break;
     case TPenColor::TKind::Indexed:
       Code(extended);
-      Put(colon ? ':' : ';');
+      Put(';');
       Number(5);
-      Put(colon ? ':' : ';');
+      Put(';');
       Number(static_cast<int>(color.Value));
       break;
     case TPenColor::TKind::Rgb:
       Code(extended);
-      Put(colon ? ':' : ';');
+      Put(';');
       Number(2);
-      if (colon)
-        Put(':'); // the colour space, left empty
       for (const int shift : {16, 8, 0}) {
-        Put(colon ? ':' : ';');
+        Put(';');
         Number(static_cast<int>((color.Value >> shift) & 0xff));
       }
+      break;
+    case TPenColor::TKind::AsWritten:
+      Text(color.AsWritten());
       break;
     }
   }
@@ -314,21 +398,45 @@ void WriteUnderline(TParameterWriter& writer, TUnderline style) {
   }
 }
 
+void WriteColor(TParameterWriter& writer, const TPen& pen, TSide side) {
+  switch (side) {
+  case TSide::Fg:
+    writer.Color(pen.Fg, 30, 90, 39, 38);
+    break;
+  case TSide::Bg:
+    writer.Color(pen.Bg, 40, 100, 49, 48);
+    break;
+  case TSide::Underline:
+  case TSide::None:
+    writer.Color(pen.UnderlineColor, 0, 0, 59, 58);
+    break;
+  }
+}
+
 } // namespace
+
+bool operator==(const TPenColor& a, const TPenColor& b) {
+  if (a.Kind != b.Kind)
+    return false;
+  if (a.Kind != TPenColor::TKind::AsWritten)
+    return a.Value == b.Value;
+  return a.AsWritten() == b.AsWritten();
+}
 
 bool TPen::IsDefault() const {
   constexpr auto none = TPenColor::TKind::Default;
   return Fg.Kind == none && Bg.Kind == none && UnderlineColor.Kind == none && Flags == 0 &&
-         Underline == TUnderline::None && Font == 0 && Ideogram == 0 && UnknownSize == 0 &&
-         !UnderlineColorColon;
+         Underline == TUnderline::None && Font == 0 && Ideogram == 0 && UnknownSize == 0;
 }
 
 bool operator==(const TPen& a, const TPen& b) {
   return a.Fg == b.Fg && a.Bg == b.Bg && a.UnderlineColor == b.UnderlineColor &&
          a.Flags == b.Flags && a.Underline == b.Underline && a.Font == b.Font &&
-         a.Ideogram == b.Ideogram && a.UnderlineColorColon == b.UnderlineColorColon &&
-         a.UnknownSize == b.UnknownSize &&
-         std::memcmp(a.Unknown, b.Unknown, a.UnknownSize) == 0;
+         a.Ideogram == b.Ideogram && a.UnknownSize == b.UnknownSize &&
+         // The codes of different sides act on different things: only each side's order counts.
+         (a.UnknownSize == 0 ||
+          (SameUnknownCodes(a, b, TSide::None) && SameUnknownCodes(a, b, TSide::Fg) &&
+           SameUnknownCodes(a, b, TSide::Bg) && SameUnknownCodes(a, b, TSide::Underline)));
 }
 
 void ApplySgr(TPen& pen, std::string_view parameters) {
@@ -340,8 +448,8 @@ void ApplySgr(TPen& pen, std::string_view parameters) {
       continue;
     }
     const int code = ParameterNumber(group);
-    if (TPenColor* side = ExtendedSide(pen, code))
-      ApplyExtendedColor(pen, *side, group, groups);
+    if (const TSide side = ExtendedSide(code); side != TSide::None)
+      ApplyExtendedColor(pen, side, group, groups);
     else if (code == NoParameterNumber || (!ApplyAttributeCode(pen, code) && !ApplyColorCode(pen, code)))
       KeepUnknown(pen, group);
   }
@@ -353,9 +461,9 @@ TPen WithColors(const TPen& pen, TTerminalColors colors) {
     return Palette(SgrColorIndex(color) + ((color & 8) != 0 ? 8 : 0));
   };
   if (colors.Fg != TTerminalColors::TerminalDefault)
-    shown.Fg = palette(colors.Fg);
+    SetColor(shown, TSide::Fg, palette(colors.Fg));
   if (colors.Bg != TTerminalColors::TerminalDefault)
-    shown.Bg = palette(colors.Bg);
+    SetColor(shown, TSide::Bg, palette(colors.Bg));
   return shown;
 }
 
@@ -370,24 +478,27 @@ std::size_t FormatPen(const TPen& pen, char (&out)[MaxPenParameters]) noexcept {
     writer.Code(10 + pen.Font);
   if (pen.Ideogram != 0)
     writer.Code(59 + pen.Ideogram);
-  if (pen.Fg.Kind != TPenColor::TKind::Default)
-    writer.Color(pen.Fg, 30, 90, 39, 38);
-  if (pen.Bg.Kind != TPenColor::TKind::Default)
-    writer.Color(pen.Bg, 40, 100, 49, 48);
-  if (pen.UnderlineColor.Kind != TPenColor::TKind::Default)
-    writer.Color(pen.UnderlineColor, 0, 0, 59, 58, pen.UnderlineColorColon);
-  if (pen.UnknownSize > 0)
-    writer.Text(std::string_view(pen.Unknown, pen.UnknownSize));
+  for (const TSide side : {TSide::Fg, TSide::Bg, TSide::Underline})
+    if (ColorOf(pen, side).Kind != TPenColor::TKind::Default)
+      WriteColor(writer, pen, side);
+  TUnknownCodes codes(pen);
+  for (std::string_view code; codes.Next(code);)
+    writer.Text(code);
   return writer.Length();
 }
 
 std::size_t FormatColorChange(const TPen& from, const TPen& to,
                               char (&out)[MaxPenParameters]) noexcept {
   TParameterWriter writer(out);
-  if (from.Fg != to.Fg)
-    writer.Color(to.Fg, 30, 90, 39, 38);
-  if (from.Bg != to.Bg)
-    writer.Color(to.Bg, 40, 100, 49, 48);
+  for (const TSide side : {TSide::Fg, TSide::Bg}) {
+    if (ColorOf(from, side) == ColorOf(to, side) && SameUnknownCodes(from, to, side))
+      continue;
+    WriteColor(writer, to, side);
+    // Then what the text's codes without a meaning here may have made of the side, once more.
+    TUnknownCodes codes(to, side);
+    for (std::string_view code; codes.Next(code);)
+      writer.Text(code);
+  }
   return writer.Length();
 }
 

@@ -1,5 +1,7 @@
 #include "console/terminal_state.h"
 
+#include <cstring>
+
 namespace Orx::Console {
 namespace {
 
@@ -30,13 +32,19 @@ std::size_t TTerminalState::FeedSequence(std::string_view bytes) {
 }
 
 void TTerminalState::CopyFrom(const TTerminalState& other, bool withSequence) {
+  // Once per write to the terminal: only what is in use is copied.
   Pen_ = other.Pen_;
   PenDefault = other.PenDefault;
-  Saved[0] = other.Saved[0];
-  Saved[1] = other.Saved[1];
-  SavedSet[0] = other.SavedSet[0];
-  SavedSet[1] = other.SavedSet[1];
+  for (int screen = 0; screen < 2; ++screen) {
+    SavedSet[screen] = other.SavedSet[screen];
+    if (SavedSet[screen])
+      Saved[screen] = other.Saved[screen];
+  }
   Alternate = other.Alternate;
+  LinkOpen_ = other.LinkOpen_;
+  LinkSize = other.LinkSize;
+  if (LinkSize > 0)
+    std::memcpy(Link, other.Link, LinkSize);
   if (withSequence && other.Inside()) {
     Scanner = other.Scanner;
     Open = other.Open;
@@ -51,8 +59,25 @@ void TTerminalState::CloseSequence() {
 }
 
 void TTerminalState::Act(const TSequence& sequence) {
+  if (sequence.Link != TSequence::TLink::None) {
+    ActOnLink(sequence);
+    return;
+  }
   ActOnPen(sequence);
   PenDefault = Pen_.IsDefault();
+}
+
+void TTerminalState::ActOnLink(const TSequence& sequence) {
+  CloseLink();
+  if (sequence.Link != TSequence::TLink::Open)
+    return;
+  LinkOpen_ = true;
+  // The sequence's bytes are still there once it has ended; none when it outgrew their room.
+  const std::string_view opening = Open.View();
+  static_assert(LinkCapacity >= TSequenceBytes::Capacity);
+  if (!opening.empty())
+    std::memcpy(Link, opening.data(), opening.size());
+  LinkSize = opening.size();
 }
 
 void TTerminalState::ActOnPen(const TSequence& sequence) {
@@ -66,6 +91,7 @@ void TTerminalState::ActOnPen(const TSequence& sequence) {
     else if (sequence.Final == 'c') {
       ResetRendition(); // RIS
       Alternate = false;
+      CloseLink();
     }
   }
 }
@@ -82,7 +108,7 @@ void TTerminalState::ActOnCsi(const TSequence& sequence) {
     RestoreCursor(); // SCORC
   else if (sequence.Private == 0 && sequence.IntermediateCount == 1 &&
            sequence.Intermediate == '!' && sequence.Final == 'p')
-    ResetRendition(); // DECSTR
+    SoftReset(); // DECSTR
   else if (sequence.Private == '?' && sequence.IntermediateCount == 0 &&
            (sequence.Final == 'h' || sequence.Final == 'l'))
     SetPrivateModes(sequence.Parameters, sequence.Final == 'h');
@@ -124,9 +150,13 @@ void TTerminalState::RestoreCursor() {
   Pen_ = SavedSet[Alternate] ? Saved[Alternate] : TPen{};
 }
 
+void TTerminalState::SoftReset() {
+  ResetRendition();
+  LinkSize = 0; // xterm.js drops the link with the pen: it is not opened again
+}
+
 void TTerminalState::ResetRendition() {
   Pen_ = TPen{};
-  Saved[0] = Saved[1] = TPen{};
   SavedSet[0] = SavedSet[1] = false;
 }
 

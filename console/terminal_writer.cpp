@@ -16,6 +16,7 @@ constexpr std::size_t MinimumBufferSize = MaxOwnSequence + 32;
 constexpr std::string_view Cancel = "\x18";         // CAN: gives up a control sequence
 constexpr std::string_view StringTerminator = "\x1b\\"; // ST: ends a string
 constexpr std::string_view ResetSequence = "\x1b[0m";
+constexpr std::string_view LinkClose = "\x1b]8;;\x1b\\"; // OSC 8 without an address
 
 std::string_view CloseBytes(TSequenceClose close) {
   switch (close) {
@@ -342,10 +343,15 @@ void TTerminalWriter::Flush() {
 }
 
 void TTerminalWriter::EndText() {
+  const bool linkOpen = Text_.LinkOpenOnceClosed();
   if (Text_.Inside()) {
     AppendWhole(CloseBytes(Text_.CloseNeeded()));
     Text_.CloseSequence();
     SequenceStart = NoSequence;
+  }
+  if (linkOpen) {
+    AppendWhole(LinkClose);
+    Text_.CloseLink();
   }
   Wanted = {};
   if (!WithColors(Text_.Pen(), InForce).IsDefault()) {
@@ -417,16 +423,20 @@ bool TTerminalWriter::FormatMend(std::size_t delivered, TTerminalMend& mend) {
   }
   const TPen& pen = Reached->Pen();
   const TSequenceClose close = Reached->CloseNeeded();
+  const bool link = Reached->LinkOpen() || Reached->LinkOpenOnceClosed();
   if (MendFormatted && close == TSequenceClose::None && MendClose == TSequenceClose::None &&
-      MendColored == EverColored && pen == MendPen)
+      !link && !MendLink && MendColored == EverColored && pen == MendPen)
     return false;
   MendFormatted = true;
   MendPen = pen;
   MendClose = close;
+  MendLink = link;
   MendColored = EverColored;
 
   mend.LeaveSize = 0;
   Put(mend.Leave, mend.LeaveSize, CloseBytes(close));
+  if (Reached->LinkOpenOnceClosed())
+    Put(mend.Leave, mend.LeaveSize, LinkClose);
   if (!pen.IsDefault())
     Put(mend.Leave, mend.LeaveSize, ResetSequence);
   // A reset first on the way back: whatever ran while the program was stopped may have left
@@ -438,6 +448,8 @@ bool TTerminalWriter::FormatMend(std::size_t delivered, TTerminalMend& mend) {
     Put(mend.Resume, mend.ResumeSize, {parameters, FormatPen(pen, parameters)});
     Put(mend.Resume, mend.ResumeSize, "m");
   }
+  if (Reached->LinkOpen())
+    Put(mend.Resume, mend.ResumeSize, Reached->LinkOpening());
   Put(mend.Resume, mend.ResumeSize, Reached->OpenSequence());
   return true;
 }

@@ -45,9 +45,9 @@ public:
   }
   /// Hands everything to the terminal, the colours set last included.
   void Flush();
-  /// The text is over: a sequence it left open is closed, and when any colour is in force, the
-  /// text's or the program's, the terminal is reset; then everything is handed over. Text that
-  /// leaves nothing open and no colour in force gets no byte more.
+  /// The text is over: a sequence it left open is closed, then a hyperlink, and when any
+  /// colour is in force, the text's or the program's, the terminal is reset; then everything is
+  /// handed over. Text that leaves nothing open and no colour in force gets no byte more.
   void EndText();
 
 private:
@@ -139,6 +139,7 @@ private:
   // What the mend formatted last was made of, so that an unchanged one is not formatted again.
   TPen MendPen;
   TSequenceClose MendClose = TSequenceClose::None;
+  bool MendLink = false; ///< a hyperlink played a part: its bytes are not compared
   bool MendColored = false;
   bool MendFormatted = false;
 };

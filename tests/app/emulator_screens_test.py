@@ -391,7 +391,7 @@ WRITTEN_INPUTS = [
     ("input that ends inside a CSI",
      f"abc Error {E}[3", "\x18"),
     ("input that ends inside a hyperlink's address",
-     f"Error {E}[31mred {E}]8;;http://x", f"{E}\\"),
+     f"Error {E}[31mred {E}]8;;http://x", f"{E}\\{E}]8;;{E}\\"),
 ]
 
 

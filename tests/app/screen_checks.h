@@ -6,6 +6,7 @@
 
 #include "tests/fakes/terminal_model.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,14 +20,43 @@ inline TTerminalModel ScreenOf(std::string_view bytes) {
   return screen;
 }
 
+/// Whether the terminal is left in a hyperlink: the last OSC 8 ended by BEL or ST since the
+/// last RIS (ESC c) has an address, OSC 8 ; parameters ; address. Terminals leave the control
+/// bytes in a string out of it: they make no address. As far as the model keeps a sequence's
+/// bytes: a longer OSC 8 plays no part.
+inline bool HyperlinkLeftOpen(const TTerminalModel& screen) {
+  bool open = false;
+  for (const TSeenSequence& seen : screen.Sequences()) {
+    const std::string_view bytes = seen.Bytes;
+    if (bytes == "\x1b" "c") {
+      open = false;
+      continue;
+    }
+    const std::size_t terminator = bytes.ends_with("\x07") ? 1 : bytes.ends_with("\x1b\\") ? 2 : 0;
+    if (!bytes.starts_with("\x1b]8;") || terminator == 0)
+      continue;
+    const std::string_view link = bytes.substr(4, bytes.size() - 4 - terminator);
+    const std::size_t semicolon = link.find(';');
+    const auto isAddressByte = [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f;
+    };
+    if (semicolon != std::string_view::npos)
+      open = std::any_of(link.begin() + static_cast<std::ptrdiff_t>(semicolon) + 1, link.end(),
+                         isAddressByte);
+  }
+  return open;
+}
+
 /// The text as gmk ends it on a terminal: a sequence the text leaves open is closed, by ST for
-/// a string and by CAN for the others.
+/// a string and by CAN for the others, then a hyperlink left open.
 inline std::string ClosedAtTheEnd(std::string text) {
   const TTerminalModel screen = ScreenOf(text);
   if (screen.InsideString())
     text += "\x1b\\";
   else if (screen.InsideSequence())
     text += "\x18";
+  if (HyperlinkLeftOpen(ScreenOf(text)))
+    text += "\x1b]8;;\x1b\\";
   return text;
 }
 

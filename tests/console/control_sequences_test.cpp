@@ -197,6 +197,90 @@ TEST(ControlSequenceScanner, KeptBytesOfAnOverlongSequenceAreMarkedCut) {
   EXPECT_EQ(kept.View(), "\x1b[1") << "a new sequence is kept again";
 }
 
+/// What the strings of bytes do to the hyperlink, each as the scanner ends it, read in pieces
+/// of the given size: "open", "close" or "none", one for each sequence that ended.
+std::vector<std::string> LinksOf(std::string_view bytes, std::size_t piece) {
+  TControlSequenceScanner scanner;
+  std::vector<std::string> links;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    std::string_view rest = bytes.substr(at, piece);
+    while (!rest.empty()) {
+      if (!scanner.Inside()) {
+        rest.remove_prefix(TControlSequenceScanner::TextLength(rest));
+        if (rest.empty())
+          break;
+      }
+      rest.remove_prefix(scanner.ReadSequence(rest));
+      if (!scanner.Inside()) {
+        const TSequence::TLink link = scanner.Completed().Link;
+        links.push_back(link == TSequence::TLink::Open    ? "open"
+                        : link == TSequence::TLink::Close ? "close"
+                                                          : "none");
+      }
+    }
+  }
+  return links;
+}
+
+TEST(ControlSequenceScanner, TellsTheOsc8ThatOpensAHyperlinkFromTheOneThatClosesIt) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Links;
+  };
+  const Case cases[] = {
+      {"an address, ended by ST and by BEL",
+       "\x1b]8;;http://x/\x1b\\a\x1b]8;;http://y/\x07",
+       {"open", "open"}},
+      {"no address, ended by ST and by BEL", "\x1b]8;;\x1b\\a\x1b]8;;\x07", {"close", "close"}},
+      {"parameters, with colons and '=' in them",
+       "\x1b]8;id=1:x=2;http://x/\x07\x1b]8;id=1;\x07",
+       {"open", "close"}},
+      {"an address of UTF-8 bytes", "\x1b]8;;\xc3\xa9\x07", {"open"}},
+      {"control bytes in a string are no address", "\x1b]8;;\r\n\x07", {"close"}},
+      {"the number read as a number", "\x1b]08;;x\x07", {"open"}},
+      {"no second ';', or no ';' at all: no OSC 8 a terminal acts on",
+       "\x1b]8;x\x07\x1b]8\x07",
+       {"none", "none"}},
+      {"other OSCs and other strings",
+       "\x1b]80;;x\x07\x1b]0;8;;x\x07\x1bP8;;x\x1b\\\x1b_8;;x\x07",
+       {"none", "none", "none", "none"}},
+      {"a CSI with the same parameters", "\x1b[8;;m", {"none"}},
+      {"cancelled by CAN", "\x1b]8;;x\x18", {"none"}},
+      {"given up for a new sequence: only the new one ends", "\x1b]8;;x\x1b[1m", {"none"}},
+      {"a sequence after a link starts afresh", "\x1b]8;;x\x07\x1b]2;t\x07", {"open", "none"}},
+  };
+  for (const Case& c : cases)
+    for (const std::size_t piece : {c.Bytes.size(), std::size_t{1}, std::size_t{2}})
+      EXPECT_EQ(LinksOf(c.Bytes, piece), c.Links) << c.Name << ", pieces of " << piece;
+}
+
+TEST(ControlSequenceScanner, TellsWhatAnStWouldMakeOfTheStringInProgress) {
+  struct Case {
+    std::string Bytes;
+    TSequence::TLink Link;
+  };
+  const Case cases[] = {
+      {"", TSequence::TLink::None},
+      {"\x1b]8;;", TSequence::TLink::Close},
+      {"\x1b]8;;h", TSequence::TLink::Open},
+      {"\x1b]8;id=1", TSequence::TLink::None},
+      {"\x1b]8", TSequence::TLink::None},
+      {"\x1b]", TSequence::TLink::None},
+      {"\x1b]0;title", TSequence::TLink::None},
+      // ESC \ after an ESC inside a string gives the string up: ESC ESC, then ESC \ alone.
+      {"\x1b]8;;h\x1b", TSequence::TLink::None},
+      {"\x1b[38;5", TSequence::TLink::None},
+      {"\x1b]8;;h\x07", TSequence::TLink::None},
+  };
+  for (const Case& c : cases) {
+    TControlSequenceScanner scanner;
+    if (!c.Bytes.empty())
+      scanner.ReadSequence(c.Bytes);
+    EXPECT_EQ(scanner.LinkIfEndedNow(), c.Link) << c.Bytes.substr(1);
+  }
+}
+
 TEST(ControlSequenceScanner, SaysHowToCloseTheSequenceInProgress) {
   struct Case {
     std::string Bytes;

@@ -34,10 +34,23 @@ TEST(TerminalPen, FollowsEveryKindOfParameter) {
       {"an empty parameter and the empty SGR are resets", {"1;31", ";4"}, "0;4"},
       {"the empty SGR", {"1;31", ""}, "0"},
       {"256 colours and true colours", {"38;5;196;48;2;1;2;3"}, "0;38;5;196;48;2;1;2;3"},
-      {"colon forms, with and without a colour space",
+      {"colon forms are kept as they came, with and without a colour space",
        {"38:5:22", "48:2::10:20:30"},
-       "0;38;5;22;48;2;10;20;30"},
-      {"true colour with three fields after the 2", {"38:2:1:2:3"}, "0;38;2;1;2;3"},
+       "0;38:5:22;48:2::10:20:30"},
+      {"true colour with three fields after the 2, which terminals read in two ways",
+       {"38:2:1:2:3"},
+       "0;38:2:1:2:3"},
+      {"a colon form replaces a ';' form of the same colour", {"38;5;1", "38:5:1"}, "0;38:5:1"},
+      {"and the other way round", {"58:5:1", "58;5;1"}, "0;58;5;1"},
+      {"the longest colon form that is kept as the colour",
+       {"31", "38:2:1:00000255:0000128:0000"},
+       "0;38:2:1:00000255:0000128:0000"},
+      {"a longer one is kept as a code without a meaning, after its side",
+       {"31", "38:2:1:0000000255:000000128:000"},
+       "0;31;38:2:1:0000000255:000000128:000"},
+      {"one too long for that as well is dropped, the side left as it was",
+       {"31", "38:2:1:00000000255:000000128:000"},
+       "0;31"},
       {"a 256-colour index below 16 stays an index", {"38;5;1"}, "0;38;5;1"},
       {"codes after an extended colour", {"38;5;2;1;41"}, "0;1;38;5;2;41"},
       {"the attributes", {"1;2;3;5;7;8;9;53"}, "0;1;2;3;5;7;8;9;53"},
@@ -64,6 +77,13 @@ TEST(TerminalPen, FollowsEveryKindOfParameter) {
        {"38;3;1;2;3;1"},
        "0;1;38;3;1;2;3"},
       {"an extended colour out of range is kept, not applied", {"48;5;256"}, "0;48;5;256"},
+      {"a side's code without a meaning goes out after the side",
+       {"38:2:1:2;31", "38;3;1;2;3"},
+       "0;31;38;3;1;2;3"},
+      {"setting the side drops it, and only that side's",
+       {"38:2:1:2;48;3;1;2;3;66;31:1", "44"},
+       "0;44;38:2:1:2;66;31:1"},
+      {"59 drops the underline colour's", {"58:2:1", "59"}, "0"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PenAfter(c.Sgrs), c.Pen) << c.Name;
@@ -80,6 +100,51 @@ TEST(TerminalPen, KeepsABoundedRoomForUnknownCodesDroppingTheOldest) {
   EXPECT_EQ(shown.find("660000"), std::string::npos) << shown;
 }
 
+TEST(TerminalPen, DropsAnUnknownCodeWithSemicolonsWhole) {
+  TPen pen;
+  ApplySgr(pen, "38;3;1;2;3;660000;660000;660000"); // the room, full
+  ApplySgr(pen, "670000");
+  char out[MaxPenParameters];
+  EXPECT_EQ(std::string(out, FormatPen(pen, out)), "0;660000;660000;660000;670000")
+      << "no part of 38;3;1;2;3 may be left to read as italic, underline and the rest";
+}
+
+TEST(TerminalPen, PensAreEqualWhenTheyLeaveATerminalAlike) {
+  struct Case {
+    const char* Name;
+    std::string One, Other;
+    bool Equal;
+  };
+  const Case cases[] = {
+      {"a colon form and the ';' form of its colour", "38:2::1:2:3", "38;2;1;2;3", false},
+      {"colon forms with and without the colour space", "38:2::1:2:3", "38:2:1:2:3", false},
+      {"the same bytes", "1;38:5:9", "1;38:5:9", true},
+      {"the same colour set twice", "38;5;9;38;5;9", "38;5;9", true},
+      {"codes of different sides in either order", "38:2:1:2;48:2:1:2", "48:2:1:2;38:2:1:2",
+       true},
+      {"codes of one side in either order", "38:2:1:2;38;3;1;2;3", "38;3;1;2;3;38:2:1:2", false},
+      {"an unknown code and none", "66", "", false},
+  };
+  for (const Case& c : cases) {
+    TPen one, other;
+    ApplySgr(one, c.One);
+    ApplySgr(other, c.Other);
+    EXPECT_EQ(one == other, c.Equal) << c.Name;
+  }
+}
+
+TEST(TerminalPen, TheLongestPenFitsItsRoom) {
+  const std::string longest = "1;2;3;5;7;8;9;20;26;51;53;73;4:3;19;64;"
+                              "38:2:1:00000255:0000128:0000;48:2:1:00000255:0000128:0000;"
+                              "58:2:1:00000255:0000128:0000;661234567890123456789012345678";
+  TPen pen;
+  ApplySgr(pen, longest);
+  char out[MaxPenParameters];
+  const std::size_t length = FormatPen(pen, out);
+  EXPECT_LT(length, MaxPenParameters);
+  EXPECT_EQ(std::string(out, length), "0;" + longest);
+}
+
 /// A random SGR's parameters out of a table of valid ones.
 std::string RandomParameters(std::mt19937& random) {
   static const char* const codes[] = {
@@ -89,6 +154,7 @@ std::string RandomParameters(std::mt19937& random) {
       "44", "107",      "49",         "38;5;123",    "48;2;1;2;3", "38:2::9:8:7", "58;5;4",
       "59", "58:5:200", "12",         "10",          "20", "26",          "50", "51",
       "52", "54",       "60",         "65",          "73", "74",          "75", "66",
+      "38:2:1:2:3", "48:5:7", "38;3;1;2;3", "48:2:1:2", "31:1", "58:2:1",
   };
   std::string parameters;
   const std::size_t count = 1 + random() % 4;

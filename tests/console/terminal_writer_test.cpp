@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "support/out_stream.h"
+#include "tests/app/screen_checks.h"
 #include "tests/fakes/memory_terminal.h"
 #include "tests/fakes/terminal_model.h"
 
 namespace Orx::Console {
 namespace {
 
+using Testing::HyperlinkLeftOpen;
 using Testing::Printable;
 using Testing::TTerminalModel;
 
@@ -120,9 +122,9 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
        Join({{Text("\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l ")}, Highlighted("Error"),
              {Text("z")}}),
        "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l " + hl + "\x1b[0;33mz\x1b[0m"},
-      {"a true colour in the colon form comes back in the shorter form",
+      {"a true colour in the colon form comes back as it came",
        Join({{Text("\x1b[38:2::1:2:3m")}, Highlighted("Error"), {Text("z")}}),
-       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38;2;1;2;3mz\x1b[0m"},
+       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38:2::1:2:3mz\x1b[0m"},
       {"a highlight of one side gives back that side alone",
        Join({{Text("\x1b[44m")}, Highlighted("ab", {12, Default}), {Text("c")}}),
        "\x1b[44m\x1b[91mab\x1b[39mc\x1b[0m"},
@@ -139,6 +141,77 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Printable(Written(c.Steps)), Printable(c.Expected)) << c.Name;
+}
+
+// The colours a terminal may read otherwise than the pen does go back to it as the text wrote
+// them: the colon forms, which terminals split into fields in more than one way, and codes
+// without a meaning here. The ';' forms and the sixteen colours mean one thing everywhere and
+// may be written anew.
+TEST(TerminalWriter, GivesTheColoursBackAsTheTextWroteThem) {
+  struct Case {
+    std::string Sgr;       ///< the parameters of the text's SGR
+    std::string Pen;       ///< FormatPen of the pen it leaves
+    std::string AfterHighlight; ///< the sequence after a highlight in White on DarkMagenta
+  };
+  const Case cases[] = {
+      // Colon forms: without the colour-space field, with an empty one, with one.
+      {"38:2:255:128:0", "0;38:2:255:128:0", "\x1b[0;38:2:255:128:0m"},
+      {"38:2::255:128:0", "0;38:2::255:128:0", "\x1b[0;38:2::255:128:0m"},
+      {"38:2:0:255:128:0", "0;38:2:0:255:128:0", "\x1b[0;38:2:0:255:128:0m"},
+      {"38:5:208", "0;38:5:208", "\x1b[0;38:5:208m"},
+      {"48:2:1:2:3", "0;48:2:1:2:3", "\x1b[0;48:2:1:2:3m"},
+      {"48:2::1:2:3", "0;48:2::1:2:3", "\x1b[0;48:2::1:2:3m"},
+      {"48:5:22", "0;48:5:22", "\x1b[0;48:5:22m"},
+      {"38:5:208;48:2::1:2:3", "0;38:5:208;48:2::1:2:3", "\x1b[38:5:208;48:2::1:2:3m"},
+      // The underline colour: no highlight changes it, so only FormatPen writes it.
+      {"4;58:2::9:8:7", "0;4;58:2::9:8:7", "\x1b[39;49m"},
+      {"58:2:9:8:7", "0;58:2:9:8:7", "\x1b[39;49m"},
+      {"58:5:9", "0;58:5:9", "\x1b[39;49m"},
+      // The ';' forms and the sixteen colours, written anew.
+      {"38;5;208", "0;38;5;208", "\x1b[0;38;5;208m"},
+      {"38;2;255;128;0", "0;38;2;255;128;0", "\x1b[0;38;2;255;128;0m"},
+      {"48;5;22", "0;48;5;22", "\x1b[0;48;5;22m"},
+      {"48;2;1;2;3", "0;48;2;1;2;3", "\x1b[0;48;2;1;2;3m"},
+      {"38;5;208;48;2;1;2;3", "0;38;5;208;48;2;1;2;3", "\x1b[38;5;208;48;2;1;2;3m"},
+      {"58;5;9", "0;58;5;9", "\x1b[39;49m"},
+      {"31;44", "0;31;44", "\x1b[31;44m"},
+      {"038;05;0208", "0;38;5;208", "\x1b[0;38;5;208m"},
+      // Codes without a meaning here: a side's come back after the side.
+      {"66;31", "0;31;66", "\x1b[31;49m"},
+      {"38:2:1:2", "0;38:2:1:2", "\x1b[0;38:2:1:2m"},
+      {"1;3;4;38:2:1:2;44", "0;1;3;4;44;38:2:1:2", "\x1b[39;38:2:1:2;44m"},
+      {"33;38;3;1;2;3", "0;33;38;3;1;2;3", "\x1b[0;33;38;3;1;2;3m"},
+      {"38;5;256;44", "0;44;38;5;256", "\x1b[0;44;38;5;256m"},
+      {"48:3:1:2:3", "0;48:3:1:2:3", "\x1b[0;48:3:1:2:3m"},
+      {"1;3;4;38;3;1;2;3;48:3:1:2:3", "0;1;3;4;38;3;1;2;3;48:3:1:2:3",
+       "\x1b[39;38;3;1;2;3;49;48:3:1:2:3m"},
+      {"38:2:1:2;32", "0;32", "\x1b[0;32m"},
+      // Mixtures in one SGR.
+      {"1;38:2::255:128:0;48;5;22;4:3", "0;1;4:3;38:2::255:128:0;48;5;22",
+       "\x1b[38:2::255:128:0;48;5;22m"},
+      {"38:5:9;48;2;1;2;3;58:2::4:5:6;66", "0;38:5:9;48;2;1;2;3;58:2::4:5:6;66",
+       "\x1b[38:5:9;48;2;1;2;3m"},
+      {"38;5;9;38:5:9", "0;38:5:9", "\x1b[0;38:5:9m"},
+      {"38:5:9;38;5;9", "0;38;5;9", "\x1b[0;38;5;9m"},
+      // A colon group too long to keep as the colour is kept as a code without a meaning, after
+      // its side, and dropped where it is too long for that too, the side left as it was.
+      {"31;38:2:1:00000255:0000128:0000", "0;38:2:1:00000255:0000128:0000",
+       "\x1b[0;38:2:1:00000255:0000128:0000m"},
+      {"31;38:2:1:0000000255:000000128:000", "0;31;38:2:1:0000000255:000000128:000",
+       "\x1b[0;31;38:2:1:0000000255:000000128:000m"},
+      {"31;38:2:1:00000000255:000000128:000", "0;31", "\x1b[0;31m"},
+  };
+  for (const Case& c : cases) {
+    TPen pen;
+    ApplySgr(pen, c.Sgr);
+    char out[MaxPenParameters];
+    EXPECT_EQ(std::string(out, FormatPen(pen, out)), c.Pen) << c.Sgr;
+    const std::string text = "\x1b[" + c.Sgr + "m";
+    const std::string written = Written(Join({{Text(text + "a ")}, Highlighted("E"), {Text("z")}}));
+    EXPECT_EQ(Printable(written),
+              Printable(text + "a \x1b[97;45mE" + c.AfterHighlight + "z\x1b[0m"))
+        << c.Sgr;
+  }
 }
 
 TEST(TerminalWriter, TheEndOfTheTextClosesWhatItLeftOpenAndResetsItsColours) {
@@ -158,8 +231,28 @@ TEST(TerminalWriter, TheEndOfTheTextClosesWhatItLeftOpenAndResetsItsColours) {
        "abc Error \x1b[3\x18"},
       {"and a colour under it reset", {Text("\x1b[1mabc\x1b[3")}, "\x1b[1mabc\x1b[3\x18\x1b[0m"},
       {"a lone ESC", {Text("abc\x1b")}, "abc\x1b\x18"},
-      {"a string is ended by ST", {Text("x \x1b]8;;http://x")}, "x \x1b]8;;http://x\x1b\\"},
+      {"a string is ended by ST", {Text("x \x1b]0;title")}, "x \x1b]0;title\x1b\\"},
       {"an ESC inside a string", {Text("x \x1b]0;t\x1b")}, "x \x1b]0;t\x1b\x1b\\"},
+      {"a hyperlink left open is closed", {Text("\x1b]8;;http://example.com/\x1b\\link\r\n")},
+       "\x1b]8;;http://example.com/\x1b\\link\r\n\x1b]8;;\x1b\\"},
+      {"one opened with BEL and parameters, in the text's colour",
+       {Text("\x1b[31m\x1b]8;id=2;u\x07link")},
+       "\x1b[31m\x1b]8;id=2;u\x07link\x1b]8;;\x1b\\\x1b[0m"},
+      {"a hyperlink the text closed gets no byte more",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\\r\n")},
+       "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\\r\n"},
+      {"nor one that RIS closed", {Text("\x1b]8;;u\x1b\\link\x1b" "c after")},
+       "\x1b]8;;u\x1b\\link\x1b" "c after"},
+      {"an OSC 8 cut in its address: the ST that ends it opens the link, which is closed",
+       {Text("x \x1b]8;;http://x")}, "x \x1b]8;;http://x\x1b\\\x1b]8;;\x1b\\"},
+      {"one cut before its address: the ST that ends it closes the link",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;")}, "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\\"},
+      {"one cut after an ESC: the ST gives it up, the link stays open",
+       {Text("\x1b]8;;u\x1b\\link\x1b]8;;\x1b")},
+       "\x1b]8;;u\x1b\\link\x1b]8;;\x1b\x1b\\\x1b]8;;\x1b\\"},
+      {"a link under a highlight at the end: the link closed, then the colours",
+       {Text("\x1b]8;;u\x1b\\"), Colors(WhiteOnDarkMagenta), Text("link")},
+       "\x1b]8;;u\x1b\\\x1b[97;45mlink\x1b]8;;\x1b\\\x1b[0m"},
       {"a highlight still in force", {Colors(WhiteOnDarkMagenta), Text("x")},
        "\x1b[97;45mx\x1b[0m"},
       {"colours set with no text after them write nothing",
@@ -294,6 +387,8 @@ std::string CompareCells(const TScript& script, const std::string& output) {
   }
   if (screen.InsideSequence())
     return "the screen ends inside a sequence";
+  if (HyperlinkLeftOpen(screen))
+    return "the screen ends in a hyperlink";
   if (!(screen.ColorsInForce() == Testing::TCellColors{}))
     return "the screen ends in " + Testing::Describe(screen.ColorsInForce());
   return "";
@@ -316,6 +411,18 @@ TTerminalModel Screen(std::string_view bytes) {
   TTerminalModel screen;
   screen.Feed(bytes);
   return screen;
+}
+
+/// Whether DECSTR came after the last OSC 8 that ended.
+bool SoftResetSinceTheLastLink(const TTerminalModel& screen) {
+  bool softReset = false;
+  for (const Testing::TSeenSequence& seen : screen.Sequences()) {
+    if (seen.Bytes.starts_with("\x1b]8;"))
+      softReset = false;
+    else if (seen.Bytes == "\x1b[!p")
+      softReset = true;
+  }
+  return softReset;
 }
 
 TEST(TerminalWriter, AtEveryStopTheMendLeavesTheTerminalCleanAndBringsItBack) {
@@ -349,7 +456,50 @@ TEST(TerminalWriter, AtEveryStopTheMendLeavesTheTerminalCleanAndBringsItBack) {
       ASSERT_EQ(FirstDifferentCell(resumed, whole), std::nullopt)
           << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
           << " | resume " << Printable(stop.Resume);
+      // No hyperlink is left open, and the resume opens the one that was, unless DECSTR came
+      // after it, which closes it in some terminals.
+      ASSERT_FALSE(HyperlinkLeftOpen(left))
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
+          << " | leave " << Printable(stop.Leave);
+      const bool linkBefore = HyperlinkLeftOpen(Screen(before));
+      const bool linkResumed = HyperlinkLeftOpen(Screen(std::string(before) + stop.Leave + other +
+                                                        stop.Resume));
+      const bool softReset = SoftResetSinceTheLastLink(Screen(before));
+      ASSERT_TRUE(linkResumed == linkBefore || (linkBefore && softReset))
+          << "round " << round << ", stop at " << stop.End << ": " << Printable(before)
+          << " | resume " << Printable(stop.Resume);
     }
+  }
+}
+
+TEST(TerminalWriter, TheMendClosesAHyperlinkAndOpensItAgain) {
+  struct Case {
+    const char* Name;
+    std::string Text; ///< handed over and flushed
+    std::string Leave, Resume;
+  };
+  const std::string link = "\x1b]8;id=1;http://x/\x1b\\";
+  const std::string close = "\x1b]8;;\x1b\\";
+  const Case cases[] = {
+      {"in a link", "a \x1b[31m" + link + "link ", close + "\x1b[0m", "\x1b[0;31m" + link},
+      {"in the address of another: ST ends it, which opens a link to close",
+       "\x1b]8;;http", "\x1b\\" + close + "\x1b[0m", "\x1b[0;31m" + link + "\x1b]8;;http"},
+      {"before an address: ST ends it, which closes the link itself", "://y\x1b\\more\x1b]8;;",
+       "\x1b\\\x1b[0m", "\x1b[0;31m\x1b]8;;http://y\x1b\\\x1b]8;;"},
+      {"out of it", "\x1b\\\x1b[0mend", "", "\x1b[0m"},
+      {"in one too long to open again",
+       "\x1b]8;;" + std::string(TTerminalState::LinkCapacity, 'p') + "\x07x", close, "\x1b[0m"},
+  };
+  TStringSink screen;
+  Testing::TMemoryTerminalDevice device(screen);
+  device.Recording = true;
+  TTerminalWriter writer(device, 8192);
+  for (const Case& c : cases) {
+    writer.Text(c.Text);
+    writer.Flush();
+    ASSERT_FALSE(device.Stops.empty());
+    EXPECT_EQ(Printable(device.Stops.back().Leave), Printable(c.Leave)) << c.Name;
+    EXPECT_EQ(Printable(device.Stops.back().Resume), Printable(c.Resume)) << c.Name;
   }
 }
 

@@ -100,7 +100,8 @@ TEST_F(ColouredTextTest, HighlightsOnlyTheTextBetweenSequencesAndPutsTheTextsCol
       {"a sequence open at the end of one text goes on in the next",
        {"x \x1b]8;;http://a/Error\r\n", "Error\x1b\\Error\r\n"},
        {{"Error", White, DarkMagenta}},
-       "x \x1b]8;;http://a/Error\r\nError\x1b\\" + Highlight + "Error" + Reset + "\r\n"},
+       "x \x1b]8;;http://a/Error\r\nError\x1b\\" + Highlight + "Error" + Reset +
+           "\r\n\x1b]8;;\x1b\\"}, // and the link it opened is closed at the end
       {"an SGR split over two texts is followed",
        {"x \x1b[3\r\n", "3mError\r\n"},
        {error},
