@@ -116,6 +116,9 @@ TEST(StreamScanHeldBack, KeepsBackExactlyTheEndThatBeginsAnItem) {
       {"a complete item of two bytes, in colours",
        {Sensitive("ok")},
        {{"it is ok", 2}, {"\r\n", 0}}},
+      {"a complete item whose last byte alone is in its colours",
+       {Sensitive("abcd"), {"bc", Yellow, NoColor, CaseModeSensitive}},
+       {{"xabcd", 1}, {"e", 0}}},
   };
   for (const THeldBackCase& c : cases)
     CheckHeldBack(c);
