@@ -58,7 +58,7 @@ enum class TOverlayWalk {
 class TColorOverlay {
 public:
   /// itemCodes: the colours of each item, by index; it must outlive the overlay. A walk other
-  /// than Chosen is for tests, which hold each walk against the others.
+  /// than Chosen is for tests, which hold each walk against a plain model of the overlay.
   TColorOverlay(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes,
                 TOverlayWalk walk = TOverlayWalk::Chosen)
       : DefaultCode(defaultCode), ItemCodes(itemCodes), Walk(walk), RunCode(defaultCode) {}
