@@ -36,12 +36,17 @@ void SortByPosition(TEdges& edges) {
 void TColorOverlay::Cut(std::size_t end, TRunSink& sink) {
   if (end <= WindowStart)
     return; // no byte settled: not even the colours at the window's start are known
-  if (ApartAndInOrder(end))
+  switch (WalkTo(end)) {
+  case TOverlayWalk::Apart:
     WalkApart(end, sink);
-  else if (PaintedLength > MarksFromDepth * (end - WindowStart))
+    break;
+  case TOverlayWalk::Marks:
     WalkMarks(end, sink);
-  else
+    break;
+  default: // Edges
     WalkOverlapping(end, sink);
+    break;
+  }
   // What is cut goes; what goes on past end starts at end now.
   std::erase_if(Paints, [end](const TPaint& paint) { return paint.End <= end; });
   PaintedLength = 0;
@@ -50,6 +55,16 @@ void TColorOverlay::Cut(std::size_t end, TRunSink& sink) {
     PaintedLength += paint.End - paint.Start;
   }
   WindowStart = end;
+}
+
+TOverlayWalk TColorOverlay::WalkTo(std::size_t end) const {
+  if (Walk != TOverlayWalk::Chosen)
+    return Walk;
+  if (ApartAndInOrder(end))
+    return TOverlayWalk::Apart;
+  if (PaintedLength > MarksFromDepth * (end - WindowStart))
+    return TOverlayWalk::Marks;
+  return TOverlayWalk::Edges;
 }
 
 bool TColorOverlay::ApartAndInOrder(std::size_t end) const {

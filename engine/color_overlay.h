@@ -45,11 +45,23 @@ protected:
   ~TRunSink() = default;
 };
 
+/// How a cut finds the runs. Each walk gives the same runs; they differ in cost alone.
+enum class TOverlayWalk {
+  Chosen, ///< by the matches of each cut, the walk that costs least for them
+  /// Match by match: only for matches that never overlap and are painted in order of their
+  /// starts, which it takes on trust.
+  Apart,
+  Edges, ///< from edge to edge of the matches
+  Marks, ///< the highest mark over each byte
+};
+
 class TColorOverlay {
 public:
-  /// itemCodes: the colours of each item, by index; it must outlive the overlay.
-  TColorOverlay(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes)
-      : DefaultCode(defaultCode), ItemCodes(itemCodes), RunCode(defaultCode) {}
+  /// itemCodes: the colours of each item, by index; it must outlive the overlay. A walk other
+  /// than Chosen is for tests, which hold each walk against a plain model of the overlay.
+  TColorOverlay(TColorCode defaultCode, const std::vector<TColorCode>& itemCodes,
+                TOverlayWalk walk = TOverlayWalk::Chosen)
+      : DefaultCode(defaultCode), ItemCodes(itemCodes), Walk(walk), RunCode(defaultCode) {}
 
   /// Lays a match of item over bytes [start, end); start is not before the end of the last Cut.
   void Paint(std::size_t start, std::size_t end, std::uint32_t item) {
@@ -81,6 +93,8 @@ private:
     std::uint32_t Mark;
   };
 
+  /// The walk for the cut at end: the one asked for, or the cheapest for its matches.
+  TOverlayWalk WalkTo(std::size_t end) const;
   /// True when no two matches that start before end overlap and each starts after the one
   /// before it in Paints.
   bool ApartAndInOrder(std::size_t end) const;
@@ -102,6 +116,7 @@ private:
 
   TColorCode DefaultCode;
   const std::vector<TColorCode>& ItemCodes;
+  TOverlayWalk Walk;
   /// The matches that reach past the last Cut, their starts moved up to it.
   std::vector<TPaint> Paints;
   /// Their lengths together: how deep they lie over the bytes, on the average.

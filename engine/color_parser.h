@@ -64,12 +64,14 @@ public:
   /// What is kept back, and why: the bytes at the end that a match still to be found may cover.
   /// Such a match begins in the end of the bytes read that is the beginning of a search text,
   /// so that much is kept: at most the longest search text less one byte, and when no search
-  /// text holds a line end, nothing past the last line end. Before the case-insensitive
+  /// text holds a line end, nothing up to the last line end. Before the case-insensitive
   /// search, a character cut off at the end of a piece waits for the rest of it (at most three
-  /// bytes). The rest is written, in parts where a run of one colour goes on. So a line is on
-  /// the screen when its line end has arrived, unless a search text that holds a line end may
-  /// go on over it. Items and the case rule must not change during a stream; a change starts a
-  /// new one, and what the old one kept back is dropped.
+  /// bytes). The last run of bytes in one colour waits too while it is in colours and shorter
+  /// than three bytes: it may yet be a bare line end, which goes out in the start-up colours.
+  /// The rest is written, in parts where a run of one colour goes on. So a line is on the
+  /// screen when its line end has arrived, unless a search text that holds a line end may go on
+  /// over it. Items and the case rule must not change during a stream; a change starts a new
+  /// one, and what the old one kept back is dropped.
   void WriteStreamed(std::string_view piece);
   /// The streamed text has ended: writes what was kept back, then goes back to the start-up
   /// colours, as ParseAndWriteText ends, and flushes.

@@ -1,7 +1,5 @@
 #include "support/out_stream.h"
 
-#include "support/strings.h"
-
 namespace Orx {
 
 TOutStream::TOutStream(TByteSink& sink, std::size_t bufferSize)
@@ -22,15 +20,7 @@ void TOutStream::Write(std::string_view text) {
   Buffer.append(text);
 }
 
-void TOutStream::WriteLineEnd() { Write(Strings::LineBreak); }
-
 void TOutStream::Flush() { FlushBuffer(); }
-
-void TOutStream::WriteWhole(std::string_view bytes) {
-  if (bytes.size() <= Capacity && Buffer.size() + bytes.size() > Capacity)
-    FlushBuffer();
-  Write(bytes);
-}
 
 void TOutStream::FlushBuffer() {
   if (Buffer.empty())

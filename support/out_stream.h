@@ -1,6 +1,7 @@
 #pragma once
-// A buffered byte stream. All program output goes through one of these, so that a failed write
-// is always reported (as EInOutError).
+// A buffered byte stream: the program's standard output where that is not a terminal (a pipe,
+// a file, the Windows console), so that a failed write is always reported (as EInOutError). On a
+// terminal the console's terminal writer takes the bytes instead.
 
 #include <cstddef>
 #include <string>
@@ -30,13 +31,8 @@ public:
 
   /// Appends text. Throws EInOutError when the sink fails.
   void Write(std::string_view text);
-  /// Appends CR LF, the line end of every text this program writes.
-  void WriteLineEnd();
   /// Hands every buffered byte to the sink.
   void Flush();
-  /// Appends bytes that reach the sink in one write when they fit in the buffer, never cut: a
-  /// control sequence, which a terminal must get whole between two writes.
-  void WriteWhole(std::string_view bytes);
 
 private:
   void FlushBuffer();

@@ -50,10 +50,40 @@ std::ostream& operator<<(std::ostream& os, const TModelSegment& segment) {
   return os << ", " << int(segment.Fg) << ", " << int(segment.Bg) << '}';
 }
 
+std::ostream& operator<<(std::ostream& os, const TModelMatch& match) {
+  return os << '{' << match.Start << ", " << match.End << ", item " << match.Item << '}';
+}
+
 std::ostream& operator<<(std::ostream& os, const TModelItem& item) {
   os << '{';
   ShowText(os, item.Text);
   return os << ", " << int(item.Fg) << ", " << int(item.Bg) << ", mode " << item.CaseMode << '}';
+}
+
+std::vector<TModelSegment> ModelOverlay(std::string_view text,
+                                        const std::vector<TModelMatch>& matches,
+                                        const std::vector<TModelItem>& items, TColor defaultFg,
+                                        TColor defaultBg) {
+  // Item by item, each painting its matches over what the earlier ones painted.
+  std::vector<TModelMatch> byItem = matches;
+  std::stable_sort(byItem.begin(), byItem.end(),
+                   [](const TModelMatch& a, const TModelMatch& b) { return a.Item < b.Item; });
+  std::vector<TColor> fg(text.size(), defaultFg);
+  std::vector<TColor> bg(text.size(), defaultBg);
+  for (const TModelMatch& match : byItem) {
+    const auto from = static_cast<std::ptrdiff_t>(match.Start);
+    const auto to = static_cast<std::ptrdiff_t>(match.End);
+    std::fill(fg.begin() + from, fg.begin() + to, items[match.Item].Fg);
+    std::fill(bg.begin() + from, bg.begin() + to, items[match.Item].Bg);
+  }
+  std::vector<TModelSegment> segments;
+  for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end) {
+    end = begin + 1;
+    while (end < text.size() && fg[end] == fg[begin] && bg[end] == bg[begin])
+      ++end;
+    segments.push_back({std::string(text.substr(begin, end - begin)), fg[begin], bg[begin]});
+  }
+  return segments;
 }
 
 // Case is folded with the product's own UpperCase, over the whole text and over each item. That
@@ -66,28 +96,19 @@ std::vector<TModelSegment> ModelSegments(std::string_view text,
                                          const std::vector<TModelItem>& items, bool caseSensitive,
                                          TColor defaultFg, TColor defaultBg) {
   const std::string upper = UpperCase(text);
-  std::vector<TColor> fg(text.size(), defaultFg);
-  std::vector<TColor> bg(text.size(), defaultBg);
-  for (const TModelItem& item : items) {
+  std::vector<TModelMatch> matches;
+  for (std::uint32_t index = 0; index < items.size(); ++index) {
+    const TModelItem& item = items[index];
     if (item.Text.empty())
       continue;
     const bool sensitive = IsCaseSensitive(item, caseSensitive);
     const std::string_view where = sensitive ? text : std::string_view(upper);
     const std::string what = sensitive ? item.Text : UpperCase(item.Text);
     for (std::size_t at = where.find(what); at != std::string_view::npos;
-         at = where.find(what, at + what.size())) {
-      std::fill_n(fg.begin() + static_cast<std::ptrdiff_t>(at), what.size(), item.Fg);
-      std::fill_n(bg.begin() + static_cast<std::ptrdiff_t>(at), what.size(), item.Bg);
-    }
+         at = where.find(what, at + what.size()))
+      matches.push_back({at, at + what.size(), index});
   }
-  std::vector<TModelSegment> segments;
-  for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end) {
-    end = begin + 1;
-    while (end < text.size() && fg[end] == fg[begin] && bg[end] == bg[begin])
-      ++end;
-    segments.push_back({std::string(text.substr(begin, end - begin)), fg[begin], bg[begin]});
-  }
-  return segments;
+  return ModelOverlay(text, matches, items, defaultFg, defaultBg);
 }
 
 } // namespace Orx::Testing

@@ -5,6 +5,7 @@
 
 #include "console/color_spec.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -29,8 +30,17 @@ struct TModelSegment {
   friend bool operator==(const TModelSegment&, const TModelSegment&) = default;
 };
 
+/// A match of item Item over bytes [Start, End) of a text.
+struct TModelMatch {
+  std::size_t Start = 0;
+  std::size_t End = 0;
+  std::uint32_t Item = 0;
+};
+
 /// {"a\r\n", 12, 200}, control bytes spelled out; a long text by its length: {5000 bytes, ...}.
 std::ostream& operator<<(std::ostream& os, const TModelSegment& segment);
+/// {3, 10, item 1}
+std::ostream& operator<<(std::ostream& os, const TModelMatch& match);
 /// {"a\r\n", 12, 200, mode 2}, the text shown as in a segment.
 std::ostream& operator<<(std::ostream& os, const TModelItem& item);
 
@@ -38,6 +48,14 @@ std::ostream& operator<<(std::ostream& os, const TModelItem& item);
 /// item's matches painted over them in item order. An item's matches are found left to right,
 /// each one starting at or after the end of the item's previous one; an empty item matches
 /// nowhere. Neighbouring segments always differ in colours.
+/// The segments of text with matches laid over it: a byte takes the colours of the highest item
+/// (by index into items, whose colours alone count) among the matches that cover it, or the
+/// default colours. Neighbouring segments always differ in colours.
+std::vector<TModelSegment> ModelOverlay(std::string_view text,
+                                        const std::vector<TModelMatch>& matches,
+                                        const std::vector<TModelItem>& items,
+                                        Console::TColor defaultFg, Console::TColor defaultBg);
+
 std::vector<TModelSegment> ModelSegments(std::string_view text,
                                          const std::vector<TModelItem>& items, bool caseSensitive,
                                          Console::TColor defaultFg, Console::TColor defaultBg);

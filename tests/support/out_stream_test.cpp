@@ -47,7 +47,7 @@ protected:
 
 TEST_F(OutStreamTest, KeepsTextUntilFlush) {
   Out.Write("abc");
-  Out.WriteLineEnd();
+  Out.Write("\r\n");
   EXPECT_TRUE(Sink.Calls.empty());
   Out.Flush();
   EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abc\r\n"});
@@ -72,24 +72,11 @@ TEST_F(OutStreamTest, LargeWritesAreCutIntoFullBuffers) {
   Out.Write("ab");
   Out.Write(std::string(20, 'x'));
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx"}));
-  Out.WriteWhole(std::string(10, 'y'));
+  Out.Write(std::string(10, 'y'));
   EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abxxxxxx", "xxxxxxxx", "xxxxxxyy"}));
   Out.Flush();
   EXPECT_EQ(Sink.Calls.back(), "yyyyyyyy");
   EXPECT_EQ(Sink.Data().size(), 2u + 20u + 10u);
-}
-
-// Whole pieces are control sequences: one that fits in the buffer is never cut between two
-// writes, so that the terminal stands between two sequences whenever a write ends.
-TEST_F(OutStreamTest, WholePiecesThatFitAreNeverCut) {
-  Out.Write("abcdef");
-  Out.WriteWhole("<seq>");
-  EXPECT_EQ(Sink.Calls, std::vector<std::string>{"abcdef"}) << "handed on before the sequence";
-  Out.WriteWhole("<seq>!!!");
-  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdef", "<seq>"}));
-  Out.Write("xyz");
-  Out.Flush();
-  EXPECT_EQ(Sink.Calls, (std::vector<std::string>{"abcdef", "<seq>", "<seq>!!!", "xyz"}));
 }
 
 TEST(OutStream, RandomWritesArriveWholeAndInOrder) {
@@ -136,11 +123,6 @@ TEST_F(OutStreamTest, FailedWriteRaisesAndTheLostBytesAreNotSentAgain) {
          out.Write("ghijk");
        }},
       {"large write", [](TOutStream& out) { out.Write(std::string(30, 'x')); }},
-      {"whole overflow",
-       [](TOutStream& out) {
-         out.Write("abcdef");
-         out.WriteWhole("ghijk");
-       }},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -229,7 +211,7 @@ TEST(PlatformStdOutSink, WritesEveryByteToDescriptorOne) {
       TOutStream out(PlatformStdOutSink(), 1000);
       out.Write(text.substr(0, 10));
       out.Write(text.substr(10, 50000));
-      out.WriteWhole(text.substr(50010));
+      out.Write(text.substr(50010));
       out.Flush();
     } // closing the last write end lets the reader see the end of the data
     reader.join();

@@ -90,7 +90,7 @@ TEST(Win32StdOutSink, WritesEveryByteUnchanged) {
     TOutStream out(PlatformStdOutSink(), 1000);
     out.Write(text.substr(0, 10));
     out.Write(text.substr(10, 100000));
-    out.WriteWhole(text.substr(100010));
+    out.Write(text.substr(100010));
     out.Flush();
   }
   pipe.CloseWrite();
