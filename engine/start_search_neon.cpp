@@ -1,9 +1,9 @@
 // The start search's vector test on arm64: one table lookup (tbl) of the nibble tables per half
 // byte and byte of a position, 16 positions at a time. NEON is part of every arm64 processor.
 
-#include "engine/start_search_vectors.h"
-
 #include <arm_neon.h>
+
+#include "engine/start_search_vectors.h"
 
 namespace Orx::Console::ColorParser {
 namespace {

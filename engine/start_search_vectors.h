@@ -4,10 +4,10 @@
 // start_search_scalar.cpp (builds for any other processor: no vectors). The block loop is
 // written once, here; each set supplies only the candidates of one block.
 
-#include "engine/start_search.h"
-
 #include <bit>
 #include <cstring>
+
+#include "engine/start_search.h"
 
 namespace Orx::Console::ColorParser {
 

@@ -5,9 +5,9 @@
 // instruction set (the target attribute) and chosen at run time only where the processor has
 // it.
 
-#include "engine/start_search_vectors.h"
-
 #include <immintrin.h>
+
+#include "engine/start_search_vectors.h"
 
 namespace Orx::Console::ColorParser {
 namespace {

@@ -2,6 +2,7 @@
 // mapping of upper_case_utf8.h, whose ASCII blocks take the widest vectors this processor has.
 
 #include "support/upper_case.h"
+
 #include "support/upper_case_utf8.h"
 
 namespace Orx {

@@ -1,9 +1,9 @@
 #include "support/upper_case_utf8.h"
 
-#include "support/upper_case_vectors.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "support/upper_case_vectors.h"
 
 namespace Orx::Utf8UpperCase {
 namespace {

@@ -9,9 +9,9 @@
 // eight bytes in a word in plain code, more in the vectors of an instruction set
 // (upper_case_vectors.h); only the characters from 0x80 up go one by one.
 
-#include "support/cpu_features.h"
-
 #include <cstddef>
+
+#include "support/cpu_features.h"
 
 namespace Orx::Utf8UpperCase {
 

@@ -4,12 +4,12 @@
 // processor: plain words alone). The block loop is written once, here; each set supplies only
 // the upper-casing of one block.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "support/cpu_features.h"
 #include "support/upper_case_characters.h"
 #include "support/upper_case_utf8.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace Orx::Utf8UpperCase {
 

@@ -2,9 +2,9 @@
 // x86-64 processor; 32 with AVX2, compiled for it alone (the target attribute) and chosen at
 // run time where the processor has it.
 
-#include "support/upper_case_vectors.h"
-
 #include <immintrin.h>
+
+#include "support/upper_case_vectors.h"
 
 namespace Orx::Utf8UpperCase {
 namespace {

@@ -1,5 +1,4 @@
 #include "support/upper_case.h"
-#include "support/upper_case_utf8.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,6 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/upper_case_utf8.h"
 
 namespace Orx {
 namespace {
