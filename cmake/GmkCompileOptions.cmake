@@ -59,3 +59,24 @@ function(gmk_platform_source out stem)
     set(${out} ${stem}_posix.cpp PARENT_SCOPE)
   endif()
 endfunction()
+
+# Chooses the twin of a source for the processor's family of vector instruction sets:
+# foo_x86.cpp on x86-64 (with g++ or clang, whose target attribute compiles a function for a set
+# beyond the baseline), foo_neon.cpp on arm64 where there is one, else foo_scalar.cpp.
+function(gmk_processor_source out stem)
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+  set(source ${stem}_scalar.cpp)
+  if(processor MATCHES "^(x86_64|amd64)$" AND NOT MSVC)
+    set(source ${stem}_x86.cpp)
+    if(MINGW)
+      # Windows keeps the stack aligned to 16 bytes only, and g++ may still spill an AVX2
+      # register with an aligned move: the assembler makes every such move an unaligned one.
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS
+                                  -Wa,-muse-unaligned-vector-move)
+    endif()
+  elseif(processor MATCHES "^(aarch64|arm64)$"
+         AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}_neon.cpp)
+    set(source ${stem}_neon.cpp)
+  endif()
+  set(${out} ${source} PARENT_SCOPE)
+endfunction()

@@ -100,12 +100,12 @@ void TMatchAutomaton::AssignByteClasses(bool foldAsciiCase) {
       ByteClass[letter] = ByteClass[letter - 'a' + 'A'];
 }
 
-void TMatchAutomaton::Build(bool foldAsciiCase) {
+void TMatchAutomaton::Build(bool foldAsciiCase, TStartSearchKind startSearch) {
   AssignByteClasses(foldAsciiCase);
   std::vector<std::string_view> texts;
   for (const TAdded& added : Added)
     texts.push_back(added.Text);
-  Starts.Build(texts, foldAsciiCase);
+  Starts.Build(texts, foldAsciiCase, startSearch);
   RowSize = ClassCount + EndingFields;
 
   TTables tables;

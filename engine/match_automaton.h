@@ -35,7 +35,8 @@ public:
   /// Builds the tables from the texts added; call once, after the last Add. With
   /// foldAsciiCase, a to z are read as A to Z: for texts that have no a to z of their own, the
   /// scan over a text then finds what a scan over the text with a to z upper-cased finds.
-  void Build(bool foldAsciiCase = false);
+  /// startSearch: the most that the search for where texts begin does (TStartSearch::Build).
+  void Build(bool foldAsciiCase = false, TStartSearchKind startSearch = TStartSearch::BestKind());
 
   bool Empty() const { return LongestText == 0; }
   /// How a scan passes over the bytes where no text begins (for tests).

@@ -1,7 +1,6 @@
 #include "engine/start_search.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
 #include <bit>
 #include <string>
@@ -13,24 +12,6 @@ namespace {
 
 constexpr std::size_t Offsets = TNibbleTables::Offsets;
 constexpr std::uint16_t AnyHalf = 0xFFFF;
-
-/// The kind chosen by a test, if any.
-std::atomic<bool> KindChosenForTests{false};
-std::atomic<TStartSearchKind> KindForTests{TStartSearchKind::None};
-
-/// The kind to build: a vector kind, Pairs when the vectors are not to be used, or None for no
-/// search at all.
-TStartSearchKind KindToUse() {
-  static const TStartSearchKind best = BestVectorKind();
-  if (KindChosenForTests.load(std::memory_order_relaxed))
-    return KindForTests.load(std::memory_order_relaxed);
-  return best == TStartSearchKind::None ? TStartSearchKind::Pairs : best;
-}
-
-bool IsCompareKind(TStartSearchKind kind) {
-  return kind == TStartSearchKind::Sse2Compare || kind == TStartSearchKind::Avx2Compare ||
-         kind == TStartSearchKind::NeonCompare;
-}
 
 bool IsUpperAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z'; }
 /// The other case of an ASCII letter: the bit 0x20 apart.
@@ -170,79 +151,59 @@ TNibbleTables TablesOf(const std::vector<THalves>& buckets) {
   return tables;
 }
 
-TStartSearchKind CompareKindOf(TStartSearchKind kind) {
-  switch (kind) {
-  case TStartSearchKind::Ssse3:
-    return TStartSearchKind::Sse2Compare;
-  case TStartSearchKind::Avx2:
-    return TStartSearchKind::Avx2Compare;
-  case TStartSearchKind::Neon:
-    return TStartSearchKind::NeonCompare;
-  default:
-    return TStartSearchKind::None;
-  }
-}
-
-TStartSearchKind LookupKindOf(TStartSearchKind compareKind) {
-  switch (compareKind) {
-  case TStartSearchKind::Sse2Compare:
-    return TStartSearchKind::Ssse3;
-  case TStartSearchKind::Avx2Compare:
-    return TStartSearchKind::Avx2;
-  case TStartSearchKind::NeonCompare:
-    return TStartSearchKind::Neon;
-  default:
-    return TStartSearchKind::None;
-  }
-}
-
 } // namespace
 
-bool TStartSearch::UseKindForTests(std::optional<TStartSearchKind> kind) {
-  const bool vector = kind && *kind != TStartSearchKind::None && *kind != TStartSearchKind::Pairs;
-  if (vector && IsCompareKind(*kind) &&
-      (CompareNextOf(*kind) == nullptr || VectorNextOf(LookupKindOf(*kind)) == nullptr))
-    return false;
-  if (vector && !IsCompareKind(*kind) && VectorNextOf(*kind) == nullptr)
-    return false;
-  if (kind)
-    KindForTests.store(*kind, std::memory_order_relaxed);
-  KindChosenForTests.store(kind.has_value(), std::memory_order_relaxed);
-  return true;
+TStartSearchKind TStartSearch::BestKind() {
+  static const TStartSearchKind best = [] {
+    for (const TInstructionSet set : VectorSetsWidestFirst)
+      if (ProcessorHas(set))
+        return TStartSearchKind{TStartMethod::Compares, set};
+    return TStartSearchKind{TStartMethod::Pairs, TInstructionSet::Plain};
+  }();
+  return best;
 }
 
-void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAsciiCase) {
+bool TStartSearch::Offers(TStartSearchKind kind) {
+  const TVectorTests tests = VectorTestsIn(kind.Set);
+  switch (kind.Method) {
+  case TStartMethod::None:
+  case TStartMethod::Pairs:
+    return kind.Set == TInstructionSet::Plain;
+  case TStartMethod::Lookups:
+    return tests.Lookups != nullptr && tests.LookupSet == kind.Set;
+  case TStartMethod::Compares:
+    return tests.Compares != nullptr && tests.CompareSet == kind.Set;
+  }
+  return false;
+}
+
+void TStartSearch::Build(const std::vector<std::string_view>& texts, bool foldAsciiCase,
+                         TStartSearchKind most) {
   MarkFirstBytes(texts, foldAsciiCase);
-  TStartSearchKind kind = KindToUse();
-  How = TStartSearchKind::None;
-  if (texts.empty() || kind == TStartSearchKind::None)
+  How = {};
+  if (texts.empty() || most.Method == TStartMethod::None)
     return;
-  if (kind != TStartSearchKind::Pairs) {
+  const bool vectors =
+      most.Method == TStartMethod::Lookups || most.Method == TStartMethod::Compares;
+  const TVectorTests tests = vectors ? VectorTestsIn(most.Set) : TVectorTests{};
+  if (tests.Lookups != nullptr || tests.Compares != nullptr) {
     const std::vector<std::string_view> starts = DistinctStarts(texts);
-    // The compares where there are few starts: those of the lookups' instruction sets, unless
-    // a test asks for the lookups themselves.
-    const bool chosen = KindChosenForTests.load(std::memory_order_relaxed);
-    const TStartSearchKind compare = IsCompareKind(kind) ? kind
-                                     : chosen            ? TStartSearchKind::None
-                                                         : CompareKindOf(kind);
-    if (IsCompareKind(kind))
-      kind = LookupKindOf(kind);
-    if (compare != TStartSearchKind::None && CompareNextOf(compare) != nullptr &&
+    if (most.Method == TStartMethod::Compares && tests.Compares != nullptr &&
         starts.size() <= MostStartsToCompare) {
-      How = compare;
-      CompareNext = CompareNextOf(compare);
+      How = {TStartMethod::Compares, tests.CompareSet};
+      CompareNext = tests.Compares;
       CompareStarts(starts, foldAsciiCase);
       return;
     }
-    if (starts.size() <= MostStartsForVectors) {
-      How = kind;
-      VectorNext = VectorNextOf(kind);
+    if (tests.Lookups != nullptr && starts.size() <= MostStartsForVectors) {
+      How = {TStartMethod::Lookups, tests.LookupSet};
+      VectorNext = tests.Lookups;
       Tables = TablesOf(Buckets(starts, foldAsciiCase));
       return;
     }
   }
   if (texts.size() <= MostTextsToSearchFor) {
-    How = TStartSearchKind::Pairs;
+    How = {TStartMethod::Pairs, TInstructionSet::Plain};
     MarkPairs(texts, foldAsciiCase);
   }
 }
@@ -308,10 +269,11 @@ std::size_t TStartSearch::NextByWindows(std::size_t (*next)(const TVectorData&,
 
 std::size_t TStartSearch::Next(const unsigned char* bytes, std::size_t from,
                                std::size_t count) const {
-  if (How == TStartSearchKind::Pairs)
+  if (How.Method == TStartMethod::Pairs)
     return NextByPairs(bytes, from, count);
-  return IsCompareKind(How) ? NextByWindows(CompareNext, Compared, bytes, from, count)
-                            : NextByWindows(VectorNext, Tables, bytes, from, count);
+  return How.Method == TStartMethod::Compares
+             ? NextByWindows(CompareNext, Compared, bytes, from, count)
+             : NextByWindows(VectorNext, Tables, bytes, from, count);
 }
 
 std::size_t TStartSearch::NextByPairs(const unsigned char* bytes, std::size_t from,

@@ -13,24 +13,29 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "support/cpu_features.h"
 
 namespace Orx::Console::ColorParser {
 
 /// How a start search tests positions: not at all (every byte is stepped), by the table of
-/// pairs, by vector lookups of nibble tables in the given instruction set, or, for a few texts,
-/// by vector compares of the first three bytes of every position with theirs.
-enum class TStartSearchKind : std::uint8_t {
+/// pairs, by vector lookups of nibble tables, or, for a few texts, by vector compares of the
+/// first three bytes of every position with theirs. The later methods serve fewer sets of texts.
+enum class TStartMethod : std::uint8_t {
   None,
   Pairs,
-  Ssse3,
-  Avx2,
-  Neon,
-  Sse2Compare,
-  Avx2Compare,
-  NeonCompare,
+  Lookups,
+  Compares,
+};
+
+/// What a start search does: its method, and the instruction set that the vector methods run in
+/// (Plain for the others).
+struct TStartSearchKind {
+  TStartMethod Method = TStartMethod::None;
+  TInstructionSet Set = TInstructionSet::Plain;
+  friend bool operator==(const TStartSearchKind&, const TStartSearchKind&) = default;
 };
 
 /// The first bytes of the texts as nibble tables: every text (or a group of texts with similar
@@ -68,23 +73,27 @@ public:
   /// for each costs less than the lookups of the nibble tables up to about this many.
   static constexpr std::size_t MostStartsToCompare = TComparedStarts::Most;
 
+  /// The most a search does on this processor: the compares in its widest vectors (lookups
+  /// where there are more starts, and so on down).
+  static TStartSearchKind BestKind();
+  /// True when this build and this processor have a search of exactly this kind.
+  static bool Offers(TStartSearchKind kind);
+
   /// Prepares the search for texts (none empty). With foldAsciiCase a text's letters A to Z
-  /// begin it in either case.
-  void Build(const std::vector<std::string_view>& texts, bool foldAsciiCase = false);
+  /// begin it in either case. The search takes the first method, from most's down, that serves
+  /// the texts (Compares up to MostStartsToCompare distinct starts, Lookups up to
+  /// MostStartsForVectors, Pairs up to MostTextsToSearchFor texts, else None), the vector ones
+  /// in the widest vectors of most's set, or of a set that it includes, that this build has.
+  void Build(const std::vector<std::string_view>& texts, bool foldAsciiCase = false,
+             TStartSearchKind most = BestKind());
 
   TStartSearchKind Kind() const { return How; }
   /// False: every position may begin a text; there is nothing to search.
-  bool Searches() const { return How != TStartSearchKind::None; }
+  bool Searches() const { return How.Method != TStartMethod::None; }
 
   /// The first position from from on where a text may begin, or count if there is none before
   /// count; reads no byte at or past count. Only when Searches().
   std::size_t Next(const unsigned char* bytes, std::size_t from, std::size_t count) const;
-
-  /// For tests: the kind that searches built from now on use where their texts allow a search
-  /// (None: no search; Pairs: no vectors; a compare kind falls back to its instruction set's
-  /// lookups for more starts than it compares; nullopt: the best again). Returns false, and
-  /// changes nothing, for a vector kind that this build or this processor does not have.
-  static bool UseKindForTests(std::optional<TStartSearchKind> kind);
 
   /// The function that tests whole windows by vectors: the first position p in [from, end)
   /// where tables let a text begin at bytes[p, p + Offsets), or end; reads bytes only below
@@ -119,7 +128,7 @@ private:
   /// The compares for distinct starts, no more than MostStartsToCompare.
   void CompareStarts(const std::vector<std::string_view>& starts, bool foldAsciiCase);
 
-  TStartSearchKind How = TStartSearchKind::None;
+  TStartSearchKind How;
   TVectorNext VectorNext = nullptr;
   TNibbleTables Tables;
   TCompareNext CompareNext = nullptr;

@@ -3,8 +3,6 @@
 
 #include <arm_neon.h>
 
-#include <cstring>
-
 #include "engine/start_search_vectors.h"
 
 namespace Orx::Console::ColorParser {
@@ -33,10 +31,6 @@ inline std::uint64_t Candidates(const TTables128& tables, const unsigned char* a
   return vget_lane_u64(vreinterpret_u64_u8(narrowed), 0);
 }
 
-std::size_t FirstOf(std::uint64_t found) {
-  return static_cast<std::size_t>(__builtin_ctzll(found)) / 4;
-}
-
 std::size_t NextNeon(const TNibbleTables& nibbleTables, const unsigned char* bytes,
                      std::size_t from, std::size_t end) {
   TTables128 tables;
@@ -44,17 +38,8 @@ std::size_t NextNeon(const TNibbleTables& nibbleTables, const unsigned char* byt
     tables.Low[k] = vld1q_u8(nibbleTables.Low[k]);
     tables.High[k] = vld1q_u8(nibbleTables.High[k]);
   }
-  std::size_t at = from;
-  for (; end - at >= Width; at += Width)
-    if (const std::uint64_t found = Candidates(tables, bytes + at); found != 0)
-      return at + FirstOf(found);
-  if (at == end)
-    return end;
-  // The last positions, fewer than a block: their bytes copied into one.
-  unsigned char last[Width + Offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + Offsets - 1);
-  const std::uint64_t found = Candidates(tables, last) & ((std::uint64_t{1} << (4 * (end - at))) - 1);
-  return found != 0 ? at + FirstOf(found) : end;
+  const auto candidates = [&tables](const unsigned char* at) { return Candidates(tables, at); };
+  return NextInBlocks<Width, 4>(candidates, bytes, from, end);
 }
 
 /// Compares of each position's first bytes, the case bit set where either case does, with
@@ -82,30 +67,15 @@ std::size_t NextNeonCompare(const TComparedStarts& starts, const unsigned char* 
     const uint8x8_t narrowed = vshrn_n_u16(vreinterpretq_u16_u8(passing), 4);
     return vget_lane_u64(vreinterpret_u64_u8(narrowed), 0);
   };
-  std::size_t at = from;
-  for (; end - at >= Width; at += Width)
-    if (const std::uint64_t found = candidates(bytes + at); found != 0)
-      return at + FirstOf(found);
-  if (at == end)
-    return end;
-  unsigned char last[Width + offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + offsets - 1);
-  const std::uint64_t found = candidates(last) & ((std::uint64_t{1} << (4 * (end - at))) - 1);
-  return found != 0 ? at + FirstOf(found) : end;
+  return NextInBlocks<Width, 4>(candidates, bytes, from, end);
 }
 
 } // namespace
 
-TStartSearchKind BestVectorKind() {
-  return TStartSearchKind::Neon;
-}
-
-TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind) {
-  return kind == TStartSearchKind::Neon ? NextNeon : nullptr;
-}
-
-TStartSearch::TCompareNext CompareNextOf(TStartSearchKind kind) {
-  return kind == TStartSearchKind::NeonCompare ? NextNeonCompare : nullptr;
+TVectorTests VectorTestsIn(TInstructionSet set) {
+  if (set != TInstructionSet::Neon)
+    return {};
+  return {NextNeon, TInstructionSet::Neon, NextNeonCompare, TInstructionSet::Neon};
 }
 
 } // namespace Orx::Console::ColorParser

@@ -5,16 +5,8 @@
 
 namespace Orx::Console::ColorParser {
 
-TStartSearchKind BestVectorKind() {
-  return TStartSearchKind::None;
-}
-
-TStartSearch::TVectorNext VectorNextOf(TStartSearchKind) {
-  return nullptr;
-}
-
-TStartSearch::TCompareNext CompareNextOf(TStartSearchKind) {
-  return nullptr;
+TVectorTests VectorTestsIn(TInstructionSet) {
+  return {};
 }
 
 } // namespace Orx::Console::ColorParser

@@ -2,12 +2,10 @@
 // byte of a position with pshufb, 16 positions at a time with SSSE3, 32 with AVX2; for a few
 // texts, compares of each position's first three bytes with theirs, with SSE2 or AVX2. The
 // program is built for the baseline x86-64 (SSE2), so the others are compiled for their own
-// instruction set (the target attribute) and chosen at run time, once per process, only where
-// the processor has it.
+// instruction set (the target attribute) and chosen at run time only where the processor has
+// it.
 
 #include <immintrin.h>
-
-#include <cstring>
 
 #include "engine/start_search_vectors.h"
 
@@ -15,8 +13,9 @@ namespace Orx::Console::ColorParser {
 namespace {
 
 constexpr std::size_t Offsets = TNibbleTables::Offsets;
+constexpr std::size_t Most = TComparedStarts::Most;
 
-// --- SSSE3: 16 positions a block.
+// --- Lookups: a bit per position at whose bytes the tables let a text begin.
 
 struct TTables128 {
   __m128i Low[Offsets];
@@ -32,7 +31,6 @@ __attribute__((target("ssse3"))) TTables128 Load128(const TNibbleTables& tables)
   return loaded;
 }
 
-/// A bit per position of the 16 at at whose bytes the tables let a text begin with.
 __attribute__((target("ssse3"))) inline unsigned Candidates128(const TTables128& tables,
                                                                const unsigned char* at) {
   const __m128i halfMask = _mm_set1_epi8(0x0F);
@@ -52,23 +50,14 @@ __attribute__((target("ssse3"))) inline unsigned Candidates128(const TTables128&
 __attribute__((target("ssse3"))) std::size_t NextSsse3(const TNibbleTables& nibbleTables,
                                                        const unsigned char* bytes,
                                                        std::size_t from, std::size_t end) {
-  constexpr std::size_t width = 16;
   const TTables128 tables = Load128(nibbleTables);
-  std::size_t at = from;
-  for (; end - at >= width; at += width)
-    if (const unsigned found = Candidates128(tables, bytes + at); found != 0)
-      return at + static_cast<std::size_t>(__builtin_ctz(found));
-  if (at == end)
-    return end;
-  // The last positions, fewer than a block: their bytes copied into one.
-  unsigned char last[width + Offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + Offsets - 1);
-  const unsigned found = Candidates128(tables, last) & ((1u << (end - at)) - 1);
-  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
+  const auto candidates = [&tables](const unsigned char* at) __attribute__((target("ssse3"))) {
+    return Candidates128(tables, at);
+  };
+  return NextInBlocks<16, 1>(candidates, bytes, from, end);
 }
 
-// --- AVX2: 32 positions a block, the tables in both halves of a register.
-
+// The tables in both halves of a register.
 struct TTables256 {
   __m256i Low[Offsets];
   __m256i High[Offsets];
@@ -104,18 +93,11 @@ __attribute__((target("avx2"))) inline std::uint32_t Candidates256(const TTables
 __attribute__((target("avx2"))) std::size_t NextAvx2(const TNibbleTables& nibbleTables,
                                                      const unsigned char* bytes,
                                                      std::size_t from, std::size_t end) {
-  constexpr std::size_t width = 32;
   const TTables256 tables = Load256(nibbleTables);
-  std::size_t at = from;
-  for (; end - at >= width; at += width)
-    if (const std::uint32_t found = Candidates256(tables, bytes + at); found != 0)
-      return at + static_cast<std::size_t>(__builtin_ctz(found));
-  if (at == end)
-    return end;
-  unsigned char last[width + Offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + Offsets - 1);
-  const std::uint32_t found = Candidates256(tables, last) & ((std::uint32_t{1} << (end - at)) - 1);
-  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
+  const auto candidates = [&tables](const unsigned char* at) __attribute__((target("avx2"))) {
+    return Candidates256(tables, at);
+  };
+  return NextInBlocks<32, 1>(candidates, bytes, from, end);
 }
 
 // --- Compares: a bit per position whose first bytes, the case bit set where either case does,
@@ -123,109 +105,67 @@ __attribute__((target("avx2"))) std::size_t NextAvx2(const TNibbleTables& nibble
 
 std::size_t NextSse2Compare(const TComparedStarts& starts, const unsigned char* bytes,
                             std::size_t from, std::size_t end) {
-  constexpr std::size_t width = 16, offsets = TComparedStarts::Offsets;
-  __m128i want[offsets][TComparedStarts::Most], anyCase[offsets][TComparedStarts::Most];
-  for (std::size_t k = 0; k < offsets; ++k)
+  __m128i want[Offsets][Most], anyCase[Offsets][Most];
+  for (std::size_t k = 0; k < Offsets; ++k)
     for (std::size_t i = 0; i < starts.Count; ++i) {
       want[k][i] = _mm_set1_epi8(static_cast<char>(starts.Byte[k][i]));
       anyCase[k][i] = _mm_set1_epi8(static_cast<char>(starts.AnyCase[k][i]));
     }
   const auto candidates = [&](const unsigned char* at) {
-    __m128i loaded[offsets];
-    for (std::size_t k = 0; k < offsets; ++k)
+    __m128i loaded[Offsets];
+    for (std::size_t k = 0; k < Offsets; ++k)
       loaded[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
     __m128i passing = _mm_setzero_si128();
     for (std::size_t i = 0; i < starts.Count; ++i) {
       __m128i all = _mm_set1_epi8(-1);
-      for (std::size_t k = 0; k < offsets; ++k)
-        all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(loaded[k], anyCase[k][i]), want[k][i]));
+      for (std::size_t k = 0; k < Offsets; ++k)
+        all =
+            _mm_and_si128(all, _mm_cmpeq_epi8(_mm_or_si128(loaded[k], anyCase[k][i]), want[k][i]));
       passing = _mm_or_si128(passing, all);
     }
     return static_cast<unsigned>(_mm_movemask_epi8(passing));
   };
-  std::size_t at = from;
-  for (; end - at >= width; at += width)
-    if (const unsigned found = candidates(bytes + at); found != 0)
-      return at + static_cast<std::size_t>(__builtin_ctz(found));
-  if (at == end)
-    return end;
-  unsigned char last[width + offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + offsets - 1);
-  const unsigned found = candidates(last) & ((1u << (end - at)) - 1);
-  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
+  return NextInBlocks<16, 1>(candidates, bytes, from, end);
 }
 
 __attribute__((target("avx2"))) std::size_t NextAvx2Compare(const TComparedStarts& starts,
                                                             const unsigned char* bytes,
                                                             std::size_t from, std::size_t end) {
-  constexpr std::size_t width = 32, offsets = TComparedStarts::Offsets;
-  __m256i want[offsets][TComparedStarts::Most], anyCase[offsets][TComparedStarts::Most];
-  for (std::size_t k = 0; k < offsets; ++k)
+  __m256i want[Offsets][Most], anyCase[Offsets][Most];
+  for (std::size_t k = 0; k < Offsets; ++k)
     for (std::size_t i = 0; i < starts.Count; ++i) {
       want[k][i] = _mm256_set1_epi8(static_cast<char>(starts.Byte[k][i]));
       anyCase[k][i] = _mm256_set1_epi8(static_cast<char>(starts.AnyCase[k][i]));
     }
   const auto candidates = [&](const unsigned char* at) __attribute__((target("avx2"))) {
-    __m256i loaded[offsets];
-    for (std::size_t k = 0; k < offsets; ++k)
+    __m256i loaded[Offsets];
+    for (std::size_t k = 0; k < Offsets; ++k)
       loaded[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
     __m256i passing = _mm256_setzero_si256();
     for (std::size_t i = 0; i < starts.Count; ++i) {
       __m256i all = _mm256_set1_epi8(-1);
-      for (std::size_t k = 0; k < offsets; ++k)
+      for (std::size_t k = 0; k < Offsets; ++k)
         all = _mm256_and_si256(
             all, _mm256_cmpeq_epi8(_mm256_or_si256(loaded[k], anyCase[k][i]), want[k][i]));
       passing = _mm256_or_si256(passing, all);
     }
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(passing));
   };
-  std::size_t at = from;
-  for (; end - at >= width; at += width)
-    if (const std::uint32_t found = candidates(bytes + at); found != 0)
-      return at + static_cast<std::size_t>(__builtin_ctz(found));
-  if (at == end)
-    return end;
-  unsigned char last[width + offsets - 1] = {};
-  std::memcpy(last, bytes + at, end - at + offsets - 1);
-  const std::uint32_t found = candidates(last) & ((std::uint32_t{1} << (end - at)) - 1);
-  return found != 0 ? at + static_cast<std::size_t>(__builtin_ctz(found)) : end;
-}
-
-bool Has(TStartSearchKind kind) {
-  __builtin_cpu_init();
-  switch (kind) {
-  case TStartSearchKind::Ssse3:
-    return __builtin_cpu_supports("ssse3");
-  case TStartSearchKind::Avx2:
-  case TStartSearchKind::Avx2Compare:
-    return __builtin_cpu_supports("avx2");
-  case TStartSearchKind::Sse2Compare:
-    return true; // part of every x86-64 processor
-  default:
-    return false;
-  }
+  return NextInBlocks<32, 1>(candidates, bytes, from, end);
 }
 
 } // namespace
 
-TStartSearchKind BestVectorKind() {
-  for (const TStartSearchKind kind : {TStartSearchKind::Avx2, TStartSearchKind::Ssse3})
-    if (Has(kind))
-      return kind;
-  return TStartSearchKind::None;
-}
-
-TStartSearch::TVectorNext VectorNextOf(TStartSearchKind kind) {
-  if ((kind != TStartSearchKind::Avx2 && kind != TStartSearchKind::Ssse3) || !Has(kind))
-    return nullptr;
-  return kind == TStartSearchKind::Avx2 ? NextAvx2 : NextSsse3;
-}
-
-TStartSearch::TCompareNext CompareNextOf(TStartSearchKind kind) {
-  if ((kind != TStartSearchKind::Avx2Compare && kind != TStartSearchKind::Sse2Compare) ||
-      !Has(kind))
-    return nullptr;
-  return kind == TStartSearchKind::Avx2Compare ? NextAvx2Compare : NextSse2Compare;
+TVectorTests VectorTestsIn(TInstructionSet set) {
+  using enum TInstructionSet;
+  const bool x86 = set == Sse2 || set == Ssse3 || set == Avx2;
+  if (set == Avx2 && ProcessorHas(Avx2))
+    return {NextAvx2, Avx2, NextAvx2Compare, Avx2};
+  if ((set == Avx2 || set == Ssse3) && ProcessorHas(Ssse3))
+    return {NextSsse3, Ssse3, NextSse2Compare, Sse2};
+  if (x86)
+    return {nullptr, Plain, NextSse2Compare, Sse2};
+  return {};
 }
 
 } // namespace Orx::Console::ColorParser

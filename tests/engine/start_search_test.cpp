@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,57 +19,67 @@
 
 namespace {
 
+using Orx::TInstructionSet;
 using Orx::Console::ColorParser::TMatchAutomaton;
+using Orx::Console::ColorParser::TStartMethod;
 using Orx::Console::ColorParser::TStartSearch;
 using Orx::Console::ColorParser::TStartSearchKind;
 using TState = TMatchAutomaton::TState;
 
-constexpr TStartSearchKind VectorKinds[] = {TStartSearchKind::Ssse3, TStartSearchKind::Avx2,
-                                            TStartSearchKind::Neon};
-constexpr TStartSearchKind CompareKinds[] = {TStartSearchKind::Sse2Compare,
-                                             TStartSearchKind::Avx2Compare,
-                                             TStartSearchKind::NeonCompare};
+constexpr TStartSearchKind NoSearch{TStartMethod::None, TInstructionSet::Plain};
+constexpr TStartSearchKind Pairs{TStartMethod::Pairs, TInstructionSet::Plain};
 
-std::string NameOf(TStartSearchKind kind) {
-  switch (kind) {
-  case TStartSearchKind::None:
-    return "no search";
-  case TStartSearchKind::Pairs:
-    return "pairs";
-  case TStartSearchKind::Ssse3:
+std::string NameOf(TInstructionSet set) {
+  switch (set) {
+  case TInstructionSet::Plain:
+    return "plain";
+  case TInstructionSet::Sse2:
+    return "SSE2";
+  case TInstructionSet::Ssse3:
     return "SSSE3";
-  case TStartSearchKind::Avx2:
+  case TInstructionSet::Avx2:
     return "AVX2";
-  case TStartSearchKind::Neon:
+  case TInstructionSet::Neon:
     return "NEON";
-  case TStartSearchKind::Sse2Compare:
-    return "SSE2 compares";
-  case TStartSearchKind::Avx2Compare:
-    return "AVX2 compares";
-  case TStartSearchKind::NeonCompare:
-    return "NEON compares";
   }
   return "?";
 }
 
+std::string NameOf(TStartSearchKind kind) {
+  switch (kind.Method) {
+  case TStartMethod::None:
+    return kind.Set == TInstructionSet::Plain ? "no search" : "?";
+  case TStartMethod::Pairs:
+    return kind.Set == TInstructionSet::Plain ? "pairs" : "?";
+  case TStartMethod::Lookups:
+    return NameOf(kind.Set) + " lookups";
+  case TStartMethod::Compares:
+    return NameOf(kind.Set) + " compares";
+  }
+  return "?";
+}
+
+/// The kinds of a vector method that this build and this processor have, the widest last.
+std::vector<TStartSearchKind> VectorKindsHere(TStartMethod method) {
+  std::vector<TStartSearchKind> kinds;
+  for (const TInstructionSet set : {TInstructionSet::Sse2, TInstructionSet::Ssse3,
+                                    TInstructionSet::Avx2, TInstructionSet::Neon})
+    if (TStartSearch::Offers({method, set}))
+      kinds.push_back({method, set});
+  return kinds;
+}
+
 /// The table of pairs and every kind of lookups here, the widest last.
 std::vector<TStartSearchKind> KindsHere() {
-  std::vector<TStartSearchKind> kinds{TStartSearchKind::Pairs};
-  for (const TStartSearchKind kind : VectorKinds)
-    if (TStartSearch::UseKindForTests(kind))
-      kinds.push_back(kind);
-  TStartSearch::UseKindForTests(std::nullopt);
+  std::vector<TStartSearchKind> kinds{Pairs};
+  for (const TStartSearchKind kind : VectorKindsHere(TStartMethod::Lookups))
+    kinds.push_back(kind);
   return kinds;
 }
 
 /// Every kind of compares here.
 std::vector<TStartSearchKind> CompareKindsHere() {
-  std::vector<TStartSearchKind> kinds;
-  for (const TStartSearchKind kind : CompareKinds)
-    if (TStartSearch::UseKindForTests(kind))
-      kinds.push_back(kind);
-  TStartSearch::UseKindForTests(std::nullopt);
-  return kinds;
+  return VectorKindsHere(TStartMethod::Compares);
 }
 
 /// Every kind that scans: the table of pairs, the lookups and the compares.
@@ -81,28 +90,20 @@ std::vector<TStartSearchKind> ScanningKindsHere() {
   return kinds;
 }
 
-/// Builds with the given kind of search, or none at all, then goes back to the best kind.
-template <typename TBuilt, typename TBuild> TBuilt BuiltWith(TStartSearchKind kind, TBuild build) {
-  EXPECT_TRUE(TStartSearch::UseKindForTests(kind)) << NameOf(kind);
-  TBuilt built;
-  build(built);
-  TStartSearch::UseKindForTests(std::nullopt);
-  return built;
-}
-
+/// An automaton whose start search does no more than kind.
 TMatchAutomaton Automaton(TStartSearchKind kind, const std::vector<std::string>& texts,
                           bool foldAsciiCase = false) {
-  return BuiltWith<TMatchAutomaton>(kind, [&](TMatchAutomaton& automaton) {
-    for (std::uint32_t item = 0; item < texts.size(); ++item)
-      automaton.Add(texts[item], item);
-    automaton.Build(foldAsciiCase);
-  });
+  TMatchAutomaton automaton;
+  for (std::uint32_t item = 0; item < texts.size(); ++item)
+    automaton.Add(texts[item], item);
+  automaton.Build(foldAsciiCase, kind);
+  return automaton;
 }
 
 TStartSearch Search(TStartSearchKind kind, const std::vector<std::string>& texts) {
-  return BuiltWith<TStartSearch>(kind, [&texts](TStartSearch& search) {
-    search.Build(std::vector<std::string_view>(texts.begin(), texts.end()));
-  });
+  TStartSearch search;
+  search.Build(std::vector<std::string_view>(texts.begin(), texts.end()), false, kind);
+  return search;
 }
 
 using TReport = Orx::Testing::TMatchReport;
@@ -166,7 +167,7 @@ std::pair<TScanned, TScanned> ScannedTogether(const TMatchAutomaton& a, std::str
 /// Every kind here scans bytes as the automaton stepped over every byte does, whole and in
 /// pieces of several sizes (cut inside texts, inside and across vectors).
 void ExpectEveryKindScansAsPlain(const std::vector<std::string>& texts, std::string_view bytes) {
-  const TMatchAutomaton plain = Automaton(TStartSearchKind::None, texts);
+  const TMatchAutomaton plain = Automaton(NoSearch, texts);
   for (const TStartSearchKind kind : ScanningKindsHere()) {
     SCOPED_TRACE(NameOf(kind));
     const TMatchAutomaton searching = Automaton(kind, texts);
@@ -230,7 +231,7 @@ TEST(StartSearch, TextsAtEveryPositionAcrossVectorsInBuffersOfEveryLength) {
           bytes.replace(at, text.size(), text);
           bytes.resize(length); // a text cut by the end
           const std::vector<std::string> texts{text};
-          const TMatchAutomaton plain = Automaton(TStartSearchKind::None, texts);
+          const TMatchAutomaton plain = Automaton(NoSearch, texts);
           for (const TStartSearchKind kind : KindsHere())
             ASSERT_EQ(Scanned(Automaton(kind, texts), bytes, length + 1),
                       Scanned(plain, bytes, length + 1))
@@ -275,7 +276,7 @@ TEST(StartSearch, EachKindTakesSetsUpToItsLargestAndNoMore) {
   const std::size_t most = TStartSearch::MostStartsForVectors;
   static_assert(TStartSearch::MostStartsForVectors == TStartSearch::MostTextsToSearchFor,
                 "the cases below take the largest sets of both kinds as one");
-  const TStartSearchKind none = TStartSearchKind::None, pairs = TStartSearchKind::Pairs;
+  const TStartSearchKind none = NoSearch, pairs = Pairs;
   const std::vector<TCase> cases = {
       {1, 1, best, pairs},
       {8, 8, best, pairs},
@@ -327,8 +328,8 @@ TEST(StartSearch, RandomTextsAndBytesScanAsTheAutomatonSteppedOverEveryByte) {
     const std::string upper = Upper(bytes);
     const std::size_t pieceSize = 1 + random() % 100;
 
-    const TMatchAutomaton plainExact = Automaton(TStartSearchKind::None, exact);
-    const TMatchAutomaton plainFolded = Automaton(TStartSearchKind::None, folded);
+    const TMatchAutomaton plainExact = Automaton(NoSearch, exact);
+    const TMatchAutomaton plainFolded = Automaton(NoSearch, folded);
     const TScanned expected = Scanned(plainExact, bytes, pieceSize);
     const auto expectedTogether =
         ScannedTogether(plainExact, bytes, plainFolded, upper, pieceSize);
@@ -369,8 +370,8 @@ TEST(StartSearch, ReadingAToZAsAToZFindsInTheTextWhatTheUpperCasedTextGives) {
                                  : std::string(1, alphabet[random() % alphabet.size()]);
     const std::string upper = Upper(bytes);
     const std::size_t pieceSize = 1 + random() % 100;
-    const TMatchAutomaton plainExact = Automaton(TStartSearchKind::None, exact);
-    const TMatchAutomaton plainFolded = Automaton(TStartSearchKind::None, folded);
+    const TMatchAutomaton plainExact = Automaton(NoSearch, exact);
+    const TMatchAutomaton plainFolded = Automaton(NoSearch, folded);
     const TScanned expected = Scanned(plainFolded, upper, pieceSize);
     const auto expectedTogether =
         ScannedTogether(plainExact, bytes, plainFolded, upper, pieceSize);
@@ -424,7 +425,7 @@ TEST(StartSearch, AFewStartsAreComparedAndMoreLookedUp) {
 /// the table of pairs its first two; where the end cuts that short, only the first byte counts.
 bool ModelPasses(TStartSearchKind kind, const std::vector<std::string>& texts,
                  std::string_view bytes, std::size_t at) {
-  const std::size_t tested = kind == TStartSearchKind::Pairs ? 2 : 3;
+  const std::size_t tested = kind.Method == TStartMethod::Pairs ? 2 : 3;
   const bool cut = at + tested > bytes.size();
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
     const std::string_view start = std::string_view(text).substr(0, cut ? 1 : tested);

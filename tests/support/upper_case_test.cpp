@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/upper_case_utf8.h"
+
 namespace Orx {
 namespace {
 
@@ -44,28 +46,71 @@ std::string Hex(std::string_view bytes) {
 }
 
 // Upper-cases a copy held in a buffer of exactly its size, so that the sanitizers see any read
-// or write past the end (a std::string has a spare terminating byte there).
-std::string UpperCaseExact(std::string_view text) {
+// or write past the end (a std::string has a spare terminating byte there), in the blocks of
+// set.
+std::string UpperCaseExact(std::string_view text, TInstructionSet set) {
   auto buffer = std::make_unique<char[]>(text.size());
   if (!text.empty())
     std::memcpy(buffer.get(), text.data(), text.size());
-  UpperCaseInPlace(buffer.get(), text.size());
+  Utf8UpperCase::InPlaceIn(set)(buffer.get(), text.size());
   return std::string(buffer.get(), text.size());
 }
 
-void ExpectUpperCase(const std::vector<std::pair<std::string, std::string>>& cases) {
-  for (const auto& [text, upper] : cases) {
-    SCOPED_TRACE(Hex(text));
-    EXPECT_EQ(Hex(UpperCaseExact(text)), Hex(upper));
-    EXPECT_EQ(UpperCase(text), upper);
+std::string NameOf(TInstructionSet set) {
+  switch (set) {
+  case TInstructionSet::Plain:
+    return "Plain";
+  case TInstructionSet::Sse2:
+    return "Sse2";
+  case TInstructionSet::Ssse3:
+    return "Ssse3";
+  case TInstructionSet::Avx2:
+    return "Avx2";
+  case TInstructionSet::Neon:
+    return "Neon";
   }
+  return "Unknown";
+}
+
+/// The sets whose blocks this build has and this processor runs: the plain words everywhere.
+std::vector<TInstructionSet> SetsHere() {
+  std::vector<TInstructionSet> sets{TInstructionSet::Plain};
+  for (const TInstructionSet set : VectorSetsWidestFirst)
+    if (Utf8UpperCase::Offers(set))
+      sets.push_back(set);
+  return sets;
+}
+
+// The mapping, in the blocks of every set here; UpperCase, which takes the widest, beside it.
+class UpperCaseIn : public ::testing::TestWithParam<TInstructionSet> {
+protected:
+  static std::string Exact(std::string_view text) { return UpperCaseExact(text, GetParam()); }
+
+  static void ExpectUpperCase(const std::vector<std::pair<std::string, std::string>>& cases) {
+    for (const auto& [text, upper] : cases) {
+      SCOPED_TRACE(Hex(text));
+      EXPECT_EQ(Hex(Exact(text)), Hex(upper));
+      EXPECT_EQ(UpperCase(text), upper);
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EverySetHere, UpperCaseIn, ::testing::ValuesIn(SetsHere()),
+                         [](const auto& info) { return NameOf(info.param); });
+
+TEST(UpperCase, TakesTheWidestVectorsOfTheProcessor) {
+  // AVX2 where the processor has it, else SSE2 on every x86-64; the plain words elsewhere.
+  const TInstructionSet expected = ProcessorHas(TInstructionSet::Avx2)   ? TInstructionSet::Avx2
+                                   : ProcessorHas(TInstructionSet::Sse2) ? TInstructionSet::Sse2
+                                                                         : TInstructionSet::Plain;
+  EXPECT_EQ(NameOf(Utf8UpperCase::WidestSet()), NameOf(expected));
 }
 
 char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-TEST(UpperCase, Ascii) {
+TEST_P(UpperCaseIn, Ascii) {
   ExpectUpperCase({
       {"hello, World! 123", "HELLO, WORLD! 123"},
       {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
@@ -75,14 +120,14 @@ TEST(UpperCase, Ascii) {
   });
 }
 
-TEST(UpperCase, EveryAsciiByteAlone) {
+TEST_P(UpperCaseIn, EveryAsciiByteAlone) {
   for (int c = 0; c < 0x80; ++c) {
     const std::string text(1, static_cast<char>(c));
-    EXPECT_EQ(UpperCaseExact(text), std::string(1, AsciiUpper(text[0]))) << c;
+    EXPECT_EQ(Exact(text), std::string(1, AsciiUpper(text[0]))) << c;
   }
 }
 
-TEST(UpperCase, LettersOfOtherScripts) {
+TEST_P(UpperCaseIn, LettersOfOtherScripts) {
   ExpectUpperCase({
       {"müller", "MÜLLER"},
       {"école, café", "ÉCOLE, CAFÉ"},
@@ -100,7 +145,7 @@ TEST(UpperCase, LettersOfOtherScripts) {
   });
 }
 
-TEST(UpperCase, WholeLowerCaseRanges) {
+TEST_P(UpperCaseIn, WholeLowerCaseRanges) {
   struct TRange {
     char32_t FirstLower, LastLower, FirstUpper;
   };
@@ -113,12 +158,12 @@ TEST(UpperCase, WholeLowerCaseRanges) {
   for (const TRange& range : ranges)
     for (char32_t lower = range.FirstLower; lower <= range.LastLower; ++lower) {
       const char32_t upper = range.FirstUpper + (lower - range.FirstLower);
-      EXPECT_EQ(Hex(UpperCaseExact(Utf8(lower))), Hex(Utf8(upper)))
+      EXPECT_EQ(Hex(Exact(Utf8(lower))), Hex(Utf8(upper)))
           << "U+" << std::hex << static_cast<std::uint32_t>(lower);
     }
 }
 
-TEST(UpperCase, KeepsCharactersWhoseUpperCaseHasAnotherLength) {
+TEST_P(UpperCaseIn, KeepsCharactersWhoseUpperCaseHasAnotherLength) {
   ExpectUpperCase({
       {"straße", "STRAßE"}, // ß has no single-character upper case
       {"ɐ", "ɐ"},           // U+0250 -> U+2C6F would take three bytes
@@ -129,7 +174,7 @@ TEST(UpperCase, KeepsCharactersWhoseUpperCaseHasAnotherLength) {
   });
 }
 
-TEST(UpperCase, LeavesInvalidUtf8AsItIs) {
+TEST_P(UpperCaseIn, LeavesInvalidUtf8AsItIs) {
   ExpectUpperCase({
       {"\x80", "\x80"},
       {"a\xBCz", "A\xBCZ"}, // lone continuation byte
@@ -153,7 +198,7 @@ TEST(UpperCase, LeavesInvalidUtf8AsItIs) {
   });
 }
 
-TEST(UpperCase, LeavesNulAndControlBytes) {
+TEST_P(UpperCaseIn, LeavesNulAndControlBytes) {
   using namespace std::string_literals;
   ExpectUpperCase({
       {"\0a\0"s, "\0A\0"s},
@@ -165,7 +210,7 @@ TEST(UpperCase, LeavesNulAndControlBytes) {
 // ASCII is upper-cased a block of 8, 16 or 32 bytes at a time, the characters from 0x80 up
 // one by one: a character may start in one block and end in the next, two may share a block, and
 // a buffer may end anywhere.
-TEST(UpperCase, CharactersAtEveryPositionOfShortBuffers) {
+TEST_P(UpperCaseIn, CharactersAtEveryPositionOfShortBuffers) {
   const std::vector<std::pair<std::string, std::string>> pieces = {
       {"ü", "Ü"},
       {"ѐ", "Ѐ"},
@@ -185,7 +230,7 @@ TEST(UpperCase, CharactersAtEveryPositionOfShortBuffers) {
     std::string plainUpper;
     for (char c : plain)
       plainUpper += AsciiUpper(c);
-    EXPECT_EQ(UpperCaseExact(plain), plainUpper) << size;
+    EXPECT_EQ(Exact(plain), plainUpper) << size;
     for (const auto& [piece, upperPiece] : pieces) {
       if (piece.size() > size)
         continue;
@@ -193,22 +238,22 @@ TEST(UpperCase, CharactersAtEveryPositionOfShortBuffers) {
         const std::string text = plain.substr(0, at) + piece + plain.substr(at + piece.size());
         const std::string expected =
             plainUpper.substr(0, at) + upperPiece + plainUpper.substr(at + piece.size());
-        EXPECT_EQ(Hex(UpperCaseExact(text)), Hex(expected)) << "size " << size << ", at " << at;
+        EXPECT_EQ(Hex(Exact(text)), Hex(expected)) << "size " << size << ", at " << at;
       }
     }
   }
 }
 
-TEST(UpperCase, LongMostlyAsciiText) {
+TEST_P(UpperCaseIn, LongMostlyAsciiText) {
   std::string text, expected;
   for (int line = 0; line < 500; ++line) {
     text += "line " + std::to_string(line) + ": some error in the müller file\r\n";
     expected += "LINE " + std::to_string(line) + ": SOME ERROR IN THE MÜLLER FILE\r\n";
   }
-  EXPECT_EQ(UpperCaseExact(text), expected);
+  EXPECT_EQ(Exact(text), expected);
 }
 
-TEST(UpperCase, EveryAsciiByteInLongRunsAtEveryOffset) {
+TEST_P(UpperCaseIn, EveryAsciiByteInLongRunsAtEveryOffset) {
   // Long ASCII runs are upper-cased many bytes at a time: every byte value below 0x80 must
   // come out as alone, whatever its place in the block, and a non-ASCII character must be
   // upper-cased wherever it stands among them.
@@ -223,7 +268,7 @@ TEST(UpperCase, EveryAsciiByteInLongRunsAtEveryOffset) {
       for (std::size_t i = 0; i < text.size(); ++i)
         expected += text.compare(i, 2, "\xC3\xBC") == 0 ? (++i, "\xC3\x9C")
                                                        : std::string(1, AsciiUpper(text[i]));
-      ASSERT_EQ(Hex(UpperCaseExact(text)), Hex(expected)) << "offset " << offset;
+      ASSERT_EQ(Hex(Exact(text)), Hex(expected)) << "offset " << offset;
     }
   }
 }
@@ -283,14 +328,14 @@ std::string RandomBytes(std::mt19937& random) {
   return text;
 }
 
-TEST(UpperCase, RandomBytesKeepLengthAsciiAndAreStableUnderASecondPass) {
+TEST_P(UpperCaseIn, RandomBytesKeepLengthAsciiAndAreStableUnderASecondPass) {
   std::mt19937 random(20240229);
   for (int round = 0; round < 5000; ++round) {
     const std::string text = RandomBytes(random);
-    const std::string once = UpperCaseExact(text);
+    const std::string once = Exact(text);
     SCOPED_TRACE(Hex(text));
     ASSERT_EQ(once.size(), text.size());
-    ASSERT_EQ(UpperCaseExact(once), once);
+    ASSERT_EQ(Exact(once), once);
     for (std::size_t i = 0; i < text.size(); ++i) {
       const bool ascii = static_cast<unsigned char>(text[i]) < 0x80;
       if (ascii)
@@ -298,6 +343,23 @@ TEST(UpperCase, RandomBytesKeepLengthAsciiAndAreStableUnderASecondPass) {
       else
         ASSERT_GE(static_cast<unsigned char>(once[i]), 0x80) << i;
     }
+  }
+}
+
+TEST(UpperCase, EveryVectorSetGivesTheBytesOfThePlainWords) {
+  // Long enough for several blocks of every width, characters across their edges.
+  std::mt19937 random(77);
+  const std::vector<TInstructionSet> sets = SetsHere();
+  if (sets.size() == 1)
+    GTEST_SKIP() << "no vector blocks here";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int parts = 1 + static_cast<int>(random() % 8); parts > 0; --parts)
+      text += random() % 2 == 0 ? RandomBytes(random) : std::string(random() % 70, 'q');
+    SCOPED_TRACE(Hex(text));
+    const std::string plain = UpperCaseExact(text, TInstructionSet::Plain);
+    for (std::size_t i = 1; i < sets.size(); ++i)
+      ASSERT_EQ(Hex(UpperCaseExact(text, sets[i])), Hex(plain)) << NameOf(sets[i]);
   }
 }
 
