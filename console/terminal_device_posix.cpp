@@ -1,6 +1,7 @@
 // POSIX only. Everything a handler reads is a volatile sig_atomic_t, a constant, or a mend that
 // the program formatted before it showed it; handlers call only async-signal-safe functions:
-// write, poll, fork, _exit, sigaction, sigprocmask, sigemptyset, sigaddset, raise. A write
+// write, poll, fork, _exit, sigaction, sigprocmask, sigpending, sigemptyset, sigaddset,
+// sigismember, clock_gettime, raise. A write
 // marks itself with a flag instead of blocking the signals (two more system calls per write
 // would cost a few per cent of a big log's time on a terminal), and the handlers are installed
 // without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int GuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 constexpr std::size_t GuardedCount = sizeof GuardedSignals / sizeof GuardedSignals[0];
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t TerminalFd = STDOUT_FILENO;
 /// The program formats the mend that is not shown, then shows it: a handler only ever reads one
@@ -59,31 +62,109 @@ void SetMask(int how, int signal) {
   ::sigprocmask(how, &one, nullptr);
 }
 
-/// How long a handler waits for a terminal to take its few bytes, in polls of a millisecond: a
-/// terminal that is read at all makes room within it, and a signal still takes effect at once.
-constexpr int HandlerWaitMs = 5;
-
 bool TerminalTakesBytes(int timeoutMs) {
   pollfd ready{TerminalFd, POLLOUT, 0};
   return ::poll(&ready, 1, timeoutMs) == 1 && (ready.revents & POLLOUT) != 0;
 }
 
-/// Writes what the terminal takes within a few milliseconds, a byte at a time, as a terminal
-/// that says it takes bytes may have room for one only; returns how much that was.
-std::size_t WriteWithinMoments(const char* bytes, std::size_t size) {
+/// How long the program waits for a terminal that takes no bytes: since it last took one, and
+/// in all.
+struct TWaitBound {
+  int StallMs;
+  int TotalMs;
+};
+
+/// For an end: a terminal that is read at all makes room for a few bytes within it, and the
+/// signal still takes effect at once; a child writes what did not fit.
+constexpr TWaitBound QuickBound{5, 5};
+/// For a stop, which is not urgent. An emulator busy drawing a big frame, a loaded machine or a
+/// slow link leave a terminal unread for tens or hundreds of milliseconds, so the wait goes on
+/// while the terminal takes a byte at least every second, for two seconds in all. A terminal
+/// that takes nothing for a second is stalled (paused, its link gone): the stop comes then
+/// without it.
+constexpr TWaitBound PatientBound{1000, 2000};
+
+/// Milliseconds on a clock that never goes back; false when there is none.
+bool NowMs(long long& ms) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+    return false;
+  ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return true;
+}
+
+enum class TWaitState { Ready, NotYet, Over };
+
+/// A wait for the terminal to take bytes, within a bound. Usable in a handler.
+class TTerminalWait {
+public:
+  explicit TTerminalWait(TWaitBound bound) : Bound(bound) { Restart(); }
+
+  void Restart() {
+    ClockWorks = NowMs(Start);
+    LastTaken = Start;
+  }
+  /// The terminal took bytes: the stall bound starts again.
+  void Took() { ClockWorks = ClockWorks && NowMs(LastTaken); }
+  /// Waits for room, at most sliceMs when it is not negative: Ready when there is room (or the
+  /// terminal has gone, which a write then tells), NotYet when the slice passed or a signal
+  /// came, Over once the bound has passed. Without a clock it is over at once: no wait may hang.
+  TWaitState Poll(int sliceMs) const {
+    long long now = 0;
+    if (!ClockWorks || !NowMs(now))
+      return TWaitState::Over;
+    const long long end = LastTaken + Bound.StallMs < Start + Bound.TotalMs
+                              ? LastTaken + Bound.StallMs
+                              : Start + Bound.TotalMs;
+    if (now >= end)
+      return TWaitState::Over;
+    const int left = static_cast<int>(end - now);
+    pollfd ready{TerminalFd, POLLOUT, 0};
+    return ::poll(&ready, 1, sliceMs >= 0 && sliceMs < left ? sliceMs : left) > 0
+               ? TWaitState::Ready
+               : TWaitState::NotYet;
+  }
+
+private:
+  TWaitBound Bound;
+  bool ClockWorks = false;
+  long long Start = 0;
+  long long LastTaken = 0;
+};
+
+/// Whether a signal that ends the program is pending: blocked while a handler runs.
+bool EndPending() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0)
+    return false;
+  for (int signal : EndingSignals)
+    if (::sigismember(&pending, signal) == 1)
+      return true;
+  return false;
+}
+
+/// How often a stop that waits for the terminal looks for an end that came meanwhile.
+constexpr int EndLookMs = 10;
+
+/// Writes what the terminal takes within bound, a byte at a time, as a terminal that says it
+/// takes bytes may have room for one only; returns how much that was. With yieldToEnd, the
+/// wait ends as well once a signal that ends the program is pending.
+std::size_t WriteWithin(const char* bytes, std::size_t size, TWaitBound bound, bool yieldToEnd) {
+  TTerminalWait wait(bound);
   std::size_t written = 0;
-  int waited = 0;
-  while (written < size && waited <= HandlerWaitMs) {
-    if (!TerminalTakesBytes(1)) {
-      ++waited;
+  while (written < size && !(yieldToEnd && EndPending())) {
+    const TWaitState state = wait.Poll(yieldToEnd ? EndLookMs : -1);
+    if (state == TWaitState::Over)
+      break;
+    if (state == TWaitState::NotYet)
       continue;
-    }
     const ssize_t n = ::write(TerminalFd, bytes + written, 1);
-    if (n < 0 && errno == EINTR)
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       continue;
     if (n <= 0)
       break;
     written += static_cast<std::size_t>(n);
+    wait.Took();
   }
   return written;
 }
@@ -115,11 +196,13 @@ void WriteLater(const char* bytes, std::size_t size) {
   ::_exit(0);
 }
 
-/// Takes the terminal out of the sequence it is inside and back to its default colours.
-void Leave(bool ending) {
+/// Takes the terminal out of the sequence it is inside and back to its default colours, waiting
+/// for it as bound allows. A stop's wait gives way to an end that comes meanwhile.
+void Leave(TWaitBound bound, bool ending) {
   const TTerminalMend& mend = Mends[Shown];
   const auto taken = static_cast<std::size_t>(LeaveTaken);
-  const std::size_t written = taken + WriteWithinMoments(mend.Leave + taken, mend.LeaveSize - taken);
+  const std::size_t written =
+      taken + WriteWithin(mend.Leave + taken, mend.LeaveSize - taken, bound, !ending);
   LeaveTaken = static_cast<std::sig_atomic_t>(written);
   // A stopped program writes its resume when it goes on: a child's late leave would land after
   // it. An ending one has nothing after it.
@@ -135,10 +218,15 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 void Suspend() {
-  Leave(false);
-  RaiseWithDefaultAction(SIGTSTP); // stopped here until SIGCONT
-  SetMask(SIG_BLOCK, SIGTSTP);
-  SetAction(SIGTSTP, OnSignal);
+  // A stop is not urgent: the terminal gets the time it needs for the leave, so that what the
+  // shell writes after the stop is not in colour. An end that comes meanwhile goes first, with
+  // no stop: it acts once this handler returns.
+  Leave(PatientBound, false);
+  if (!EndPending()) {
+    RaiseWithDefaultAction(SIGTSTP); // stopped here until SIGCONT
+    SetMask(SIG_BLOCK, SIGTSTP);
+    SetAction(SIGTSTP, OnSignal);
+  }
   // Whatever ran while the program was stopped may have changed the pen. A process group with
   // no shell to continue it is not stopped at all; the resume undoes the leave all the same.
   ResumeWanted = 1;
@@ -162,7 +250,7 @@ void OnSignal(int signal) {
   } else if (signal == SIGTSTP) {
     Suspend();
   } else {
-    Leave(true);
+    Leave(QuickBound, true);
     RaiseWithDefaultAction(signal); // the process ends here, as the shell expects of the signal
   }
   errno = savedErrno;
@@ -185,7 +273,6 @@ private:
   /// The resume bytes in front of the rest, copied: the mend they come from may be formatted
   /// anew while they are written.
   void TakeResume();
-
   char Resume[TTerminalMend::ResumeCapacity];
   std::string_view PendingResume;
 };

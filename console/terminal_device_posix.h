@@ -17,8 +17,10 @@ TTerminalDevice& PosixTerminal(int fd);
 /// terminal is left outside any sequence and in its default colours, and the program ends by
 /// the same signal; on SIGTSTP it is left so before the program stops, and once it goes on the
 /// pen and the sequence in progress come back in front of the next bytes. A signal ignored at
-/// start-up stays ignored. Left bytes that a full terminal cannot take at once are written by
-/// a child process when it can, so that the program itself ends at once.
+/// start-up stays ignored. Left bytes that a full terminal cannot take within a few
+/// milliseconds are written by a child process when it can, so that the program itself ends at
+/// once. A stop is not urgent: it waits for a terminal that takes bytes at all, up to a second
+/// without one.
 void InstallInterruptGuard();
 
 } // namespace Orx::Console

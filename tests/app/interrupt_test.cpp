@@ -238,7 +238,7 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
   return output.substr(0, at);
 }
 
-// The bytes must be a beginning of the uninterrupted run, cut wherever the signal found the
+// The bytes must be a beginning of the uninterrupted run's, cut wherever the signal found the
 // write the terminal was taking, and then exactly what leaves the terminal there.
 ::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
                                             const TJobEnd& end, const std::string& output) {
@@ -277,6 +277,14 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
          << Context(c, signal, moment) << ", " << output.size() << " bytes in all: " << problems;
 }
 
+/// The state letter of a process in /proc: 'S' while it waits in the kernel.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
+}
+
 TEST(GmkInterrupt, TheUninterruptedRunIsMostlyColourSequences) {
   for (const auto& c : Cases()) {
     EXPECT_EQ(c->ExitCode, 0) << c->Rules.Name;
@@ -303,39 +311,48 @@ TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
   }
 }
 
+// The terminal reads on when the stop comes, or is busy for a while first, as an emulator that
+// draws a big frame: full, it takes no byte until it reads again, and the stop waits for it.
 TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
-  for (const auto& c : Cases()) {
-    for (const std::size_t moment : StopMoments) {
-      const std::string context = Context(*c, SIGTSTP, moment);
-      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
-      ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
-      job.Signal(SIGTSTP);
-      job.WaitUntilStopped();
-      TTerminalModel screen;
-      screen.Feed(job.Output());
-      const std::size_t atStop = job.Output().size();
-      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
-          << context << ", stopped after " << atStop << " bytes";
+  struct TTerminalAtStop {
+    const char* Name;
+    int BusyMs;
+  };
+  const TTerminalAtStop terminals[] = {{"a terminal that reads on", 0},
+                                       {"a terminal busy for 150 ms", 150}};
+  for (const TTerminalAtStop& terminal : terminals) {
+    for (const auto& c : Cases()) {
+      for (const std::size_t moment : StopMoments) {
+        const std::string context = Context(*c, SIGTSTP, moment) + ", " + terminal.Name;
+        TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
+        ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
+        if (terminal.BusyMs > 0) {
+          // gmk reads a file, which never waits: once it waits, the terminal is full.
+          while (job.Unread() == 0 || ProcessState(job.Pid()) != 'S')
+            ::poll(nullptr, 0, 1);
+        }
+        job.Signal(SIGTSTP);
+        job.StayBusy(terminal.BusyMs);
+        job.WaitUntilStopped();
+        TTerminalModel screen;
+        screen.Feed(job.Output());
+        const std::size_t atStop = job.Output().size();
+        EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
+            << context << ", stopped after " << atStop << " bytes";
 
-      job.Continue();
-      const TJobEnd end = job.Finish();
-      EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
-      screen.Feed(std::string_view(job.Output()).substr(atStop));
-      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "") << context << ", at the end";
-      if (const auto cell = FirstDifferentCell(screen, c->Screen))
-        ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
-                      << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
-                      << DescribeCell(c->Screen, *cell);
+        job.Continue();
+        const TJobEnd end = job.Finish();
+        EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
+        screen.Feed(std::string_view(job.Output()).substr(atStop));
+        EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
+            << context << ", at the end";
+        if (const auto cell = FirstDifferentCell(screen, c->Screen))
+          ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
+                        << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
+                        << DescribeCell(c->Screen, *cell);
+      }
     }
   }
-}
-
-/// The state letter of a process in /proc: 'S' while it waits in the kernel.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = all.rfind(')');
-  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
 }
 
 // A terminal that takes nothing more (a stalled link, a paused terminal, a full pty): gmk waits

@@ -259,5 +259,39 @@ TEST(PosixTerminal, ANonBlockingTerminalLosesNothing) {
   EXPECT_TRUE(ExitedWell(end.Status));
 }
 
+/// Waits until the child waits in the kernel, and standard output holds at least `queued`
+/// bytes unread.
+void AwaitWaiting(pid_t pid, int readEnd, int queued) {
+  int held = 0;
+  while (::ioctl(readEnd, FIONREAD, &held) != 0 || held < queued || ProcessState(pid) != 'S')
+    ::poll(nullptr, 0, 1);
+}
+
+// A stop is not urgent: a terminal that takes nothing for a while (full, and busy drawing) gets
+// the leave before the program stops, where a quick end would give up on it. Here the stop does
+// not happen (the child leads a session of its own), so the resume follows.
+TEST(PosixTerminal, AStopWaitsForATerminalThatTakesNothingForAWhile) {
+  const std::size_t size = 100000;
+  const TChildEnd end = RunGuarded(
+      [size] {
+        ::setsid();
+        FillStandardOutput();
+        TMarkingSource source;
+        Write(std::string(size, 'x'), source);
+      },
+      [](pid_t pid, int readEnd) {
+        AwaitWaiting(pid, readEnd, 4096); // in its write: nothing more fits
+        ::kill(pid, SIGTSTP);
+        ::poll(nullptr, 0, 150); // the terminal is busy: it takes nothing for a while
+      });
+  EXPECT_TRUE(ExitedWell(end.Status)) << "status " << end.Status;
+  const std::string after = end.Written.substr(end.Written.find_first_not_of('f'));
+  const std::size_t written = after.find('<');
+  ASSERT_NE(written, std::string::npos) << "no leave: " << after.substr(0, 40);
+  const std::string mark = std::to_string(written);
+  EXPECT_EQ(after, std::string(written, 'x') + "<" + mark + ">[" + mark + "]" +
+                       std::string(size - written, 'x'));
+}
+
 } // namespace
 } // namespace Orx::Console
