@@ -1,13 +1,14 @@
 // POSIX only. Everything a handler reads is a volatile sig_atomic_t, a constant, or a mend that
 // the program formatted before it showed it; handlers call only async-signal-safe functions:
 // write, poll, fork, _exit, sigaction, sigprocmask, sigpending, sigemptyset, sigaddset,
-// sigismember, clock_gettime, raise. A write
+// sigismember, clock_gettime, raise, and RequestEndWhileWaiting, which only writes. A write
 // marks itself with a flag instead of blocking the signals (two more system calls per write
 // would cost a few per cent of a big log's time on a terminal), and the handlers are installed
 // without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
 
 #include "console/terminal_device_posix.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "support/end_request.h"
 #include "support/errors.h"
 
 namespace Orx::Console {
@@ -74,14 +76,16 @@ struct TWaitBound {
   int TotalMs;
 };
 
-/// For an end: a terminal that is read at all makes room for a few bytes within it, and the
-/// signal still takes effect at once; a child writes what did not fit.
+/// For an end that comes while the program writes or computes: a terminal that is read at all
+/// makes room for a few bytes within it, and the signal still takes effect at once; a child
+/// writes what did not fit.
 constexpr TWaitBound QuickBound{5, 5};
-/// For a stop, which is not urgent. An emulator busy drawing a big frame, a loaded machine or a
-/// slow link leave a terminal unread for tens or hundreds of milliseconds, so the wait goes on
-/// while the terminal takes a byte at least every second, for two seconds in all. A terminal
-/// that takes nothing for a second is stalled (paused, its link gone): the stop comes then
-/// without it.
+/// For a stop, and for the end of a program that waited for input: neither is urgent. An
+/// emulator busy drawing a big frame, a loaded machine or a slow link leave a terminal unread
+/// for tens or hundreds of milliseconds, so the wait goes on while the terminal takes a byte at
+/// least every second, for two seconds in all. A terminal that takes nothing for a second is
+/// stalled (paused, its link gone): a stop comes then without it, an end leaves the rest to a
+/// child.
 constexpr TWaitBound PatientBound{1000, 2000};
 
 /// Milliseconds on a clock that never goes back; false when there is none.
@@ -232,6 +236,20 @@ void Suspend() {
   ResumeWanted = 1;
 }
 
+/// The end the program was asked for, now, without the rest of its text: as for a signal that
+/// comes while the program writes, with the mend shown. Not from a handler.
+[[noreturn]] void EndNow(int signal) {
+  sigset_t guarded;
+  ::sigemptyset(&guarded);
+  for (int each : GuardedSignals)
+    ::sigaddset(&guarded, each);
+  ::sigprocmask(SIG_BLOCK, &guarded, nullptr); // no handler acts once the end is under way
+  Writing = 0;
+  Leave(QuickBound, true);
+  RaiseWithDefaultAction(signal);
+  ::_exit(128 + signal); // not reached
+}
+
 void Defer(int signal) {
   for (std::size_t i = 0; i < GuardedCount; ++i)
     if (GuardedSignals[i] == signal)
@@ -249,7 +267,9 @@ void OnSignal(int signal) {
     ResumeWanted = 1;
   } else if (signal == SIGTSTP) {
     Suspend();
-  } else {
+  } else if (!Orx::RequestEndWhileWaiting(signal)) {
+    // Not waiting for input, where the reader would end the input and the program would write
+    // what it keeps back of it first: the end comes now.
     Leave(QuickBound, true);
     RaiseWithDefaultAction(signal); // the process ends here, as the shell expects of the signal
   }
@@ -273,9 +293,22 @@ private:
   /// The resume bytes in front of the rest, copied: the mend they come from may be formatted
   /// anew while they are written.
   void TakeResume();
+  /// One write of the end the program was asked for, which must not hang it: once the terminal
+  /// has room, and small enough to fit; past the patient bound, the quick end. Returns as
+  /// ::write does.
+  ssize_t WriteEnding(std::string_view rest, TMendSource& source, std::size_t delivered,
+                      int signal);
+
   char Resume[TTerminalMend::ResumeCapacity];
   std::string_view PendingResume;
+  TTerminalWait EndingWait{PatientBound};
+  bool EndingBegun = false;
 };
+
+/// What a terminal that reports room takes without waiting, also with each line end doubled by
+/// its output mode (a pseudo-terminal reports room for 256 bytes or more, a serial line for
+/// thousands).
+constexpr std::size_t EndingPiece = 128;
 
 void TPosixTerminal::Publish(TMendSource& source, std::size_t delivered) {
   const int next = 1 - Shown;
@@ -301,9 +334,35 @@ void TPosixTerminal::TakeResume() {
   const TTerminalMend& mend = Mends[Shown];
   std::memcpy(Resume, mend.Resume, mend.ResumeSize);
   PendingResume = std::string_view(Resume, mend.ResumeSize);
+  if (EndingBegun)
+    EndingWait.Restart(); // the time stopped is no time the terminal took nothing
+}
+
+ssize_t TPosixTerminal::WriteEnding(std::string_view rest, TMendSource& source,
+                                    std::size_t delivered, int signal) {
+  if (!EndingBegun) {
+    EndingBegun = true;
+    EndingWait.Restart();
+  }
+  const TWaitState state = EndingWait.Poll(-1);
+  if (state == TWaitState::Over) {
+    Publish(source, delivered);
+    EndNow(signal);
+  }
+  if (state == TWaitState::NotYet) {
+    errno = EINTR; // as an interrupted write: the loop comes back, a signal noted meanwhile first
+    return -1;
+  }
+  const ssize_t n = ::write(TerminalFd, rest.data(), std::min(rest.size(), EndingPiece));
+  if (n > 0)
+    EndingWait.Took();
+  return n;
 }
 
 void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
+  // An end requested while the program waited for input is under way: the rest of the text
+  // goes out as far as the terminal takes it in time.
+  const int ending = Orx::RequestedEndSignal();
   Writing = 1;
   std::size_t delivered = 0;
   for (;;) {
@@ -318,7 +377,8 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     const std::string_view rest = resuming ? PendingResume : chunk.substr(delivered);
     if (rest.empty())
       break;
-    const ssize_t n = ::write(TerminalFd, rest.data(), rest.size());
+    const ssize_t n = ending != 0 ? WriteEnding(rest, source, delivered, ending)
+                                  : ::write(TerminalFd, rest.data(), rest.size());
     if (n > 0) {
       if (resuming)
         PendingResume.remove_prefix(static_cast<std::size_t>(n));
@@ -332,10 +392,13 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // Another program has made the terminal non-blocking: not an error, only a wait.
       Publish(source, delivered);
-      TerminalTakesBytes(-1);
+      if (ending == 0)
+        TerminalTakesBytes(-1); // an ending waits in WriteEnding, within its bound
       continue;
     }
     Publish(source, delivered);
+    if (ending != 0)
+      EndNow(ending); // the terminal has gone: the program ends as it was asked, with no report
     Writing = 0;
     if (AnyDeferred)
       ActOnDeferred();

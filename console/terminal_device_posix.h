@@ -19,8 +19,10 @@ TTerminalDevice& PosixTerminal(int fd);
 /// pen and the sequence in progress come back in front of the next bytes. A signal ignored at
 /// start-up stays ignored. Left bytes that a full terminal cannot take within a few
 /// milliseconds are written by a child process when it can, so that the program itself ends at
-/// once. A stop is not urgent: it waits for a terminal that takes bytes at all, up to a second
-/// without one.
+/// once. Two things are not urgent and wait for a terminal that takes bytes at all, up to a
+/// second without one: a stop, and the end of a program that the signal found waiting for its
+/// input, which the reader of the input then ends (support/end_request.h) so that what the
+/// program keeps back of it goes out first.
 void InstallInterruptGuard();
 
 } // namespace Orx::Console
