@@ -273,9 +273,9 @@ void AwaitWaiting(pid_t pid, int readEnd, int queued) {
 // the leave before the program stops, where a quick end would give up on it. Here the stop does
 // not happen (the child leads a session of its own), so the resume follows.
 TEST(PosixTerminal, AStopWaitsForATerminalThatTakesNothingForAWhile) {
-  const std::size_t size = 100000;
+  constexpr std::size_t size = 100000;
   const TChildEnd end = RunGuarded(
-      [size] {
+      [] {
         ::setsid();
         FillStandardOutput();
         TMarkingSource source;
