@@ -7,6 +7,7 @@
 #include "console/color_markup.h"
 #include "console/console_state.h"
 #include "engine/color_parser.h"
+#include "support/end_request.h"
 #include "support/in_stream.h"
 #include "support/strings.h"
 
@@ -116,7 +117,10 @@ void TApp::DisplayNoInputText() {
 
 void TApp::DisplayInvalidCaseValue() {
   if (!AnyInputText()) {
-    DisplayNoInputText();
+    if (Orx::InputCutShort())
+      Terminate(); // a signal ended the input before it brought anything: nothing to say
+    else
+      DisplayNoInputText();
     return;
   }
   DisplayError("Invalid value for the \"-s\" option: " +
@@ -181,12 +185,21 @@ void TApp::WriteHighlighted(const TTextColorsArray& rules) {
       engine.WriteStreamed(piece);
     piece.clear();
   };
-  for (bool more = Input != nullptr; more; writePiece())
-    more = Input->AppendArrived(piece, Orx::Strings::LineBreak);
-  AppendFreeTextValues(piece);
+  if (Input != nullptr)
+    while (Input->AppendArrived(piece, Orx::Strings::LineBreak))
+      writePiece();
+  if (Orx::InputCutShort()) {
+    // A signal ended the input: the text is what arrived. The piece holds only the line end
+    // the stream gives a last line at its end, which never came, and the free text values,
+    // which come after the input's end, never come either: the program was asked to stop.
+    piece.clear();
+  } else {
+    AppendFreeTextValues(piece);
+  }
   writePiece();
   if (!anyText) {
-    DisplayNoInputText();
+    if (!Orx::InputCutShort())
+      DisplayNoInputText();
     return;
   }
   engine.EndStream();

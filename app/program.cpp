@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "console/console_state.h"
+#include "support/end_request.h"
 #include "support/errors.h"
 #include "support/platform.h"
 
@@ -94,6 +95,9 @@ int RunProgram() {
   }
   delete App;
   App = nullptr;
+  // A signal that came while the program waited for input: now that what arrived is out, it
+  // ends the program as it would have when it came.
+  Orx::EndAsRequested();
   return ExitCode;
 }
 

@@ -1,6 +1,7 @@
 // POSIX only. Everything a handler reads is a volatile sig_atomic_t, a constant, or a mend that
 // the program formatted before it showed it; handlers call only async-signal-safe functions:
-// write, poll, fork, _exit, sigaction, sigprocmask, sigemptyset, sigaddset, raise. A write
+// write, poll, fork, _exit, sigaction, sigprocmask, sigpending, sigemptyset, sigaddset,
+// sigismember, clock_gettime, raise, and RequestEndWhileWaiting, which only writes. A write
 // marks itself with a flag instead of blocking the signals (two more system calls per write
 // would cost a few per cent of a big log's time on a terminal), and the handlers are installed
 // without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
@@ -8,14 +9,17 @@
 #include "console/terminal_device_posix.h"
 #include "console/terminal_output_posix.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
+#include "support/end_request.h"
 #include "support/errors.h"
 
 namespace Orx::Console {
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int GuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 constexpr std::size_t GuardedCount = sizeof GuardedSignals / sizeof GuardedSignals[0];
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t TerminalFd = STDOUT_FILENO;
 /// The program formats the mend that is not shown, then shows it: a handler only ever reads one
@@ -60,31 +65,111 @@ void SetMask(int how, int signal) {
   ::sigprocmask(how, &one, nullptr);
 }
 
-/// How long a handler waits for a terminal to take its few bytes, in polls of a millisecond: a
-/// terminal that is read at all makes room within it, and a signal still takes effect at once.
-constexpr int HandlerWaitMs = 5;
-
 bool TerminalTakesBytes(int timeoutMs) {
   pollfd ready{TerminalFd, POLLOUT, 0};
   return ::poll(&ready, 1, timeoutMs) == 1 && (ready.revents & POLLOUT) != 0;
 }
 
-/// Writes what the terminal takes within a few milliseconds, a byte at a time, as a terminal
-/// that says it takes bytes may have room for one only; returns how much that was.
-std::size_t WriteWithinMoments(const char* bytes, std::size_t size) {
+/// How long the program waits for a terminal that takes no bytes: since it last took one, and
+/// in all.
+struct TWaitBound {
+  int StallMs;
+  int TotalMs;
+};
+
+/// For an end that comes while the program writes or computes: a terminal that is read at all
+/// makes room for a few bytes within it, and the signal still takes effect at once; a child
+/// writes what did not fit.
+constexpr TWaitBound QuickBound{5, 5};
+/// For a stop, and for the end of a program that waited for input: neither is urgent. An
+/// emulator busy drawing a big frame, a loaded machine or a slow link leave a terminal unread
+/// for tens or hundreds of milliseconds, so the wait goes on while the terminal takes a byte at
+/// least every second, for two seconds in all. A terminal that takes nothing for a second is
+/// stalled (paused, its link gone): a stop comes then without it, an end leaves the rest to a
+/// child.
+constexpr TWaitBound PatientBound{1000, 2000};
+
+/// Milliseconds on a clock that never goes back; false when there is none.
+bool NowMs(long long& ms) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+    return false;
+  ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return true;
+}
+
+enum class TWaitState { Ready, NotYet, Over };
+
+/// A wait for the terminal to take bytes, within a bound. Usable in a handler.
+class TTerminalWait {
+public:
+  explicit TTerminalWait(TWaitBound bound) : Bound(bound) { Restart(); }
+
+  void Restart() {
+    ClockWorks = NowMs(Start);
+    LastTaken = Start;
+  }
+  /// The terminal took bytes: the stall bound starts again.
+  void Took() { ClockWorks = ClockWorks && NowMs(LastTaken); }
+  /// Waits for room, at most sliceMs when it is not negative: Ready when there is room (or the
+  /// terminal has gone, which a write then tells), NotYet when the slice passed or a signal
+  /// came, Over once the bound has passed. Without a clock it is over at once: no wait may hang.
+  TWaitState Poll(int sliceMs) const {
+    long long now = 0;
+    if (!ClockWorks || !NowMs(now))
+      return TWaitState::Over;
+    const long long end = LastTaken + Bound.StallMs < Start + Bound.TotalMs
+                              ? LastTaken + Bound.StallMs
+                              : Start + Bound.TotalMs;
+    if (now >= end)
+      return TWaitState::Over;
+    const int left = static_cast<int>(end - now);
+    pollfd ready{TerminalFd, POLLOUT, 0};
+    return ::poll(&ready, 1, sliceMs >= 0 && sliceMs < left ? sliceMs : left) > 0
+               ? TWaitState::Ready
+               : TWaitState::NotYet;
+  }
+
+private:
+  TWaitBound Bound;
+  bool ClockWorks = false;
+  long long Start = 0;
+  long long LastTaken = 0;
+};
+
+/// Whether a signal that ends the program is pending: blocked while a handler runs.
+bool EndPending() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0)
+    return false;
+  for (int signal : EndingSignals)
+    if (::sigismember(&pending, signal) == 1)
+      return true;
+  return false;
+}
+
+/// How often a stop that waits for the terminal looks for an end that came meanwhile.
+constexpr int EndLookMs = 10;
+
+/// Writes what the terminal takes within bound, a byte at a time, as a terminal that says it
+/// takes bytes may have room for one only; returns how much that was. With yieldToEnd, the
+/// wait ends as well once a signal that ends the program is pending.
+std::size_t WriteWithin(const char* bytes, std::size_t size, TWaitBound bound, bool yieldToEnd) {
+  TTerminalWait wait(bound);
   std::size_t written = 0;
-  int waited = 0;
-  while (written < size && waited <= HandlerWaitMs) {
-    if (!TerminalTakesBytes(1)) {
-      ++waited;
+  while (written < size && !(yieldToEnd && EndPending())) {
+    const TWaitState state = wait.Poll(yieldToEnd ? EndLookMs : -1);
+    if (state == TWaitState::Over)
+      break;
+    if (state == TWaitState::NotYet)
       continue;
-    }
     const ssize_t n = ::write(TerminalFd, bytes + written, 1);
-    if (n < 0 && errno == EINTR)
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       continue;
     if (n <= 0)
       break;
     written += static_cast<std::size_t>(n);
+    wait.Took();
   }
   return written;
 }
@@ -116,11 +201,13 @@ void WriteLater(const char* bytes, std::size_t size) {
   ::_exit(0);
 }
 
-/// Takes the terminal out of the sequence it is inside and back to its default colours.
-void Leave(bool ending) {
+/// Takes the terminal out of the sequence it is inside and back to its default colours, waiting
+/// for it as bound allows. A stop's wait gives way to an end that comes meanwhile.
+void Leave(TWaitBound bound, bool ending) {
   const TTerminalMend& mend = Mends[Shown];
   const auto taken = static_cast<std::size_t>(LeaveTaken);
-  const std::size_t written = taken + WriteWithinMoments(mend.Leave + taken, mend.LeaveSize - taken);
+  const std::size_t written =
+      taken + WriteWithin(mend.Leave + taken, mend.LeaveSize - taken, bound, !ending);
   LeaveTaken = static_cast<std::sig_atomic_t>(written);
   // A stopped program writes its resume when it goes on: a child's late leave would land after
   // it. An ending one has nothing after it.
@@ -136,13 +223,32 @@ void RaiseWithDefaultAction(int signal) {
 }
 
 void Suspend() {
-  Leave(false);
-  RaiseWithDefaultAction(SIGTSTP); // stopped here until SIGCONT
-  SetMask(SIG_BLOCK, SIGTSTP);
-  SetAction(SIGTSTP, OnSignal);
+  // A stop is not urgent: the terminal gets the time it needs for the leave, so that what the
+  // shell writes after the stop is not in colour. An end that comes meanwhile goes first, with
+  // no stop: it acts once this handler returns.
+  Leave(PatientBound, false);
+  if (!EndPending()) {
+    RaiseWithDefaultAction(SIGTSTP); // stopped here until SIGCONT
+    SetMask(SIG_BLOCK, SIGTSTP);
+    SetAction(SIGTSTP, OnSignal);
+  }
   // Whatever ran while the program was stopped may have changed the pen. A process group with
   // no shell to continue it is not stopped at all; the resume undoes the leave all the same.
   ResumeWanted = 1;
+}
+
+/// The end the program was asked for, now, without the rest of its text: as for a signal that
+/// comes while the program writes, with the mend shown. Not from a handler.
+[[noreturn]] void EndNow(int signal) {
+  sigset_t guarded;
+  ::sigemptyset(&guarded);
+  for (int each : GuardedSignals)
+    ::sigaddset(&guarded, each);
+  ::sigprocmask(SIG_BLOCK, &guarded, nullptr); // no handler acts once the end is under way
+  Writing = 0;
+  Leave(QuickBound, true);
+  RaiseWithDefaultAction(signal);
+  ::_exit(128 + signal); // not reached
 }
 
 void Defer(int signal) {
@@ -162,8 +268,10 @@ void OnSignal(int signal) {
     ResumeWanted = 1;
   } else if (signal == SIGTSTP) {
     Suspend();
-  } else {
-    Leave(true);
+  } else if (!Orx::RequestEndWhileWaiting(signal)) {
+    // Not waiting for input, where the reader would end the input and the program would write
+    // what it keeps back of it first: the end comes now.
+    Leave(QuickBound, true);
     RaiseWithDefaultAction(signal); // the process ends here, as the shell expects of the signal
   }
   errno = savedErrno;
@@ -188,10 +296,22 @@ private:
   /// The resume bytes in front of the rest, copied: the mend they come from may be formatted
   /// anew while they are written.
   void TakeResume();
+  /// One write of the end the program was asked for, which must not hang it: once the terminal
+  /// has room, and small enough to fit; past the patient bound, the quick end. Returns as
+  /// ::write does.
+  ssize_t WriteEnding(std::string_view rest, TMendSource& source, std::size_t delivered,
+                      int signal);
 
   char Resume[TTerminalMend::ResumeCapacity];
   std::string_view PendingResume;
+  TTerminalWait EndingWait{PatientBound};
+  bool EndingBegun = false;
 };
+
+/// What a terminal that reports room takes without waiting, also with each line end doubled by
+/// its output mode (a pseudo-terminal reports room for 256 bytes or more, a serial line for
+/// thousands).
+constexpr std::size_t EndingPiece = 128;
 
 void TPosixTerminal::Publish(TMendSource& source, std::size_t delivered) {
   const int next = 1 - Shown;
@@ -217,9 +337,35 @@ void TPosixTerminal::TakeResume() {
   const TTerminalMend& mend = Mends[Shown];
   std::memcpy(Resume, mend.Resume, mend.ResumeSize);
   PendingResume = std::string_view(Resume, mend.ResumeSize);
+  if (EndingBegun)
+    EndingWait.Restart(); // the time stopped is no time the terminal took nothing
+}
+
+ssize_t TPosixTerminal::WriteEnding(std::string_view rest, TMendSource& source,
+                                    std::size_t delivered, int signal) {
+  if (!EndingBegun) {
+    EndingBegun = true;
+    EndingWait.Restart();
+  }
+  const TWaitState state = EndingWait.Poll(-1);
+  if (state == TWaitState::Over) {
+    Publish(source, delivered);
+    EndNow(signal);
+  }
+  if (state == TWaitState::NotYet) {
+    errno = EINTR; // as an interrupted write: the loop comes back, a signal noted meanwhile first
+    return -1;
+  }
+  const ssize_t n = ::write(TerminalFd, rest.data(), std::min(rest.size(), EndingPiece));
+  if (n > 0)
+    EndingWait.Took();
+  return n;
 }
 
 void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
+  // An end requested while the program waited for input is under way: the rest of the text
+  // goes out as far as the terminal takes it in time.
+  const int ending = Orx::RequestedEndSignal();
   Writing = 1;
   std::size_t delivered = 0;
   for (;;) {
@@ -234,7 +380,8 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     const std::string_view rest = resuming ? PendingResume : chunk.substr(delivered);
     if (rest.empty())
       break;
-    const ssize_t n = ::write(TerminalFd, rest.data(), rest.size());
+    const ssize_t n = ending != 0 ? WriteEnding(rest, source, delivered, ending)
+                                  : ::write(TerminalFd, rest.data(), rest.size());
     if (n > 0) {
       if (resuming)
         PendingResume.remove_prefix(static_cast<std::size_t>(n));
@@ -248,10 +395,13 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // Another program has made the terminal non-blocking: not an error, only a wait.
       Publish(source, delivered);
-      TerminalTakesBytes(-1);
+      if (ending == 0)
+        TerminalTakesBytes(-1); // an ending waits in WriteEnding, within its bound
       continue;
     }
     Publish(source, delivered);
+    if (ending != 0)
+      EndNow(ending); // the terminal has gone: the program ends as it was asked, with no report
     Writing = 0;
     if (AnyDeferred)
       ActOnDeferred();

@@ -1,11 +1,11 @@
 // POSIX only: the source over file descriptor 0.
 
 #include <cerrno>
-#include <poll.h>
 #include <unistd.h>
 
 #include "support/errors.h"
 #include "support/in_stream.h"
+#include "support/input_wait_posix.h"
 
 namespace Orx {
 namespace {
@@ -16,20 +16,20 @@ public:
 
   std::size_t ReadSome(char* buffer, std::size_t capacity) override {
     for (;;) {
+      // A signal that ends the program while it waits here ends the input instead: what
+      // arrived before is written out.
+      if (!WaitForInput(Fd))
+        return 0;
       const ssize_t n = ::read(Fd, buffer, capacity);
       if (n >= 0) {
         Started = true;
         return static_cast<std::size_t>(n);
       }
       const int error = errno;
-      if (error == EINTR)
+      // Interrupted, or made non-blocking by whoever shares the pipe and emptied by them since
+      // the wait: wait again.
+      if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK)
         continue;
-      if (error == EAGAIN || error == EWOULDBLOCK) {
-        // Made non-blocking by whoever shares the pipe: nothing has arrived yet, so wait for it.
-        pollfd ready{Fd, POLLIN, 0};
-        ::poll(&ready, 1, -1);
-        continue;
-      }
       // A standard input that was closed before the program started (`gmk ... <&-`) is no
       // input at all, not a failure. Only the very first read can tell that; later, EBADF would
       // mean input lost on the way.

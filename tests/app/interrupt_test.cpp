@@ -238,9 +238,10 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
   return output.substr(0, at);
 }
 
-// The bytes must be a beginning of the uninterrupted run, cut wherever the signal found the
+// The bytes must be a beginning of the uninterrupted run's, cut wherever the signal found the
 // write the terminal was taking, and then exactly what leaves the terminal there.
-::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
+::testing::AssertionResult EndedByTheSignal(const std::string& context,
+                                            std::string_view uninterrupted, int signal,
                                             const TJobEnd& end, const std::string& output) {
   std::string problems;
   if (end.Signal != signal)
@@ -253,14 +254,14 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
     if (!bytes.ends_with(leave))
       continue;
     const std::string_view before = bytes.substr(0, bytes.size() - leave.size());
-    if (!std::string_view(c.Output).starts_with(before))
+    if (!uninterrupted.starts_with(before))
       continue;
     longestBeginning = before.size() > longestBeginning.size() ? before : longestBeginning;
     leftRightly = leftRightly || LeaveAfter(before) == leave;
   }
   if (longestBeginning.empty() && !bytes.empty())
     Note(problems, "the bytes are no beginning of the uninterrupted run's, " +
-                       FirstByteDifference(bytes, c.Output));
+                       FirstByteDifference(bytes, uninterrupted));
   else if (!leftRightly)
     Note(problems, "after the uninterrupted run's first " +
                        std::to_string(longestBeginning.size()) + " bytes comes \"" +
@@ -274,7 +275,20 @@ std::string WithoutEmulatorNotice(const std::string& output, int signal) {
   if (problems.empty())
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << Context(c, signal, moment) << ", " << output.size() << " bytes in all: " << problems;
+         << context << ", " << output.size() << " bytes in all: " << problems;
+}
+
+::testing::AssertionResult EndedByTheSignal(const TCase& c, int signal, std::size_t moment,
+                                            const TJobEnd& end, const std::string& output) {
+  return EndedByTheSignal(Context(c, signal, moment), c.Output, signal, end, output);
+}
+
+/// The state letter of a process in /proc: 'S' while it waits in the kernel.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
 }
 
 TEST(GmkInterrupt, TheUninterruptedRunIsMostlyColourSequences) {
@@ -303,39 +317,48 @@ TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
   }
 }
 
+// The terminal reads on when the stop comes, or is busy for a while first, as an emulator that
+// draws a big frame: full, it takes no byte until it reads again, and the stop waits for it.
 TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
-  for (const auto& c : Cases()) {
-    for (const std::size_t moment : StopMoments) {
-      const std::string context = Context(*c, SIGTSTP, moment);
-      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
-      ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
-      job.Signal(SIGTSTP);
-      job.WaitUntilStopped();
-      TTerminalModel screen;
-      screen.Feed(job.Output());
-      const std::size_t atStop = job.Output().size();
-      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
-          << context << ", stopped after " << atStop << " bytes";
+  struct TTerminalAtStop {
+    const char* Name;
+    int BusyMs;
+  };
+  const TTerminalAtStop terminals[] = {{"a terminal that reads on", 0},
+                                       {"a terminal busy for 150 ms", 150}};
+  for (const TTerminalAtStop& terminal : terminals) {
+    for (const auto& c : Cases()) {
+      for (const std::size_t moment : StopMoments) {
+        const std::string context = Context(*c, SIGTSTP, moment) + ", " + terminal.Name;
+        TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
+        ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
+        if (terminal.BusyMs > 0) {
+          // gmk reads a file, which never waits: once it waits, the terminal is full.
+          while (job.Unread() == 0 || ProcessState(job.Pid()) != 'S')
+            ::poll(nullptr, 0, 1);
+        }
+        job.Signal(SIGTSTP);
+        job.StayBusy(terminal.BusyMs);
+        job.WaitUntilStopped();
+        TTerminalModel screen;
+        screen.Feed(job.Output());
+        const std::size_t atStop = job.Output().size();
+        EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
+            << context << ", stopped after " << atStop << " bytes";
 
-      job.Continue();
-      const TJobEnd end = job.Finish();
-      EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
-      screen.Feed(std::string_view(job.Output()).substr(atStop));
-      EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "") << context << ", at the end";
-      if (const auto cell = FirstDifferentCell(screen, c->Screen))
-        ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
-                      << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
-                      << DescribeCell(c->Screen, *cell);
+        job.Continue();
+        const TJobEnd end = job.Finish();
+        EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
+        screen.Feed(std::string_view(job.Output()).substr(atStop));
+        EXPECT_EQ(TerminalLeftBadly(screen, ClosedByGmk(job.Output())), "")
+            << context << ", at the end";
+        if (const auto cell = FirstDifferentCell(screen, c->Screen))
+          ADD_FAILURE() << context << ", stopped after " << atStop << " bytes: cell " << *cell
+                        << " is " << DescribeCell(screen, *cell) << ", in the uninterrupted run "
+                        << DescribeCell(c->Screen, *cell);
+      }
     }
   }
-}
-
-/// The state letter of a process in /proc: 'S' while it waits in the kernel.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = all.rfind(')');
-  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
 }
 
 // A terminal that takes nothing more (a stalled link, a paused terminal, a full pty): gmk waits
@@ -399,6 +422,136 @@ TEST(GmkInterrupt, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
     if (job.Output() != c.Output)
       ADD_FAILURE() << context << ": " << FirstByteDifference(job.Output(), c.Output);
+  }
+}
+
+/// Returns once gmk waits in the kernel: for its input, where nothing else makes it wait.
+void WaitUntilWaiting(const TTerminalJob& job) {
+  while (ProcessState(job.Pid()) != 'S')
+    ::poll(nullptr, 0, 1);
+}
+
+// gmk waits for more of a piped input and keeps back the end of what arrived, which a match
+// still to come may cover. A signal that ends gmk then ends the input: what was kept back is
+// written, with the colours of a match it completes or none, the terminal is left in its
+// default colours outside any sequence, and gmk ends by the signal. The free text values, which
+// come after the input's end, do not come. A hangup whose terminal is still there (a `kill`)
+// is one more such signal; once the terminal has gone, nothing can be shown, and gmk ends by it
+// all the same.
+TEST(GmkInterrupt, AnEndingSignalWhileGmkWaitsForInputShowsAllThatArrived) {
+  struct TKeptBack {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Shown; ///< what gmk writes while it waits: the rest may begin a match
+    std::string Text;  ///< the characters on the screen once gmk has ended: all that arrived
+  };
+  const TKeptBack cases[] = {
+      {"a line end that a -t value may go on over", {"-t", "timeout\r\nretry"},
+       "connect timeout\n", "connect ", "connect timeout\r\n"},
+      {"a log word that may become a longer one", {"-l"}, "build Fail", "build ", "build Fail"},
+      {"the same in the text's own colour", {"-l"}, "\x1b[32mgreen Fail", "\x1b[32mgreen ",
+       "green Fail"},
+      {"a free text value after the input", {"-t", "timeout\r\nretry", "(free)"},
+       "connect timeout\n", "connect ", "connect timeout\r\n"},
+  };
+  for (const TKeptBack& c : cases) {
+    for (const int signal : EndingSignals) {
+      const std::string context = SignalName(signal) + " while gmk waits, " + c.Name;
+      TTerminalJob job(GMK_EXE_PATH, c.Args, TTerminalJob::PipedInput);
+      job.WriteInput(c.Input);
+      ASSERT_TRUE(job.ReadUntilSize(c.Shown.size())) << context << ": gmk ended first";
+      ASSERT_EQ(Printable(job.Output()), Printable(c.Shown)) << context;
+      WaitUntilWaiting(job);
+      job.Signal(signal);
+      const TJobEnd end = job.Finish();
+      EXPECT_EQ(DescribeEnd(end), "killed by " + SignalName(signal)) << context;
+      const std::string output = WithoutEmulatorNotice(job.Output(), signal);
+      TTerminalModel screen;
+      screen.Feed(output);
+      EXPECT_EQ(Printable(screen.Text()), Printable(c.Text))
+          << context << "; gmk wrote \"" << Printable(output) << "\"";
+      EXPECT_EQ(TerminalLeftBadly(screen), "") << context << "; gmk wrote \"" << Printable(output)
+                                               << "\"";
+    }
+  }
+  for (const TKeptBack& c : cases) {
+    const std::string context = std::string("SIGHUP once the terminal has gone, ") + c.Name;
+    TTerminalJob job(GMK_EXE_PATH, c.Args, TTerminalJob::PipedInput);
+    job.WriteInput(c.Input);
+    ASSERT_TRUE(job.ReadUntilSize(c.Shown.size())) << context << ": gmk ended first";
+    WaitUntilWaiting(job);
+    job.HangUp();
+    job.Signal(SIGHUP); // as a shell passes its own hangup on to its jobs
+    EXPECT_EQ(DescribeEnd(job.WaitForEndUnread()), "killed by SIGHUP") << context;
+  }
+}
+
+// A signal right around gmk's read: sent as input arrives while gmk waits, so that it may come
+// before the wait ends, between the wait and the read, or while gmk writes what it read, after
+// gmk's first read or its second; or after a burst of signals that gmk goes on after (SIGCONT,
+// as window resizes would be), each of which wakes its wait and sends it round again. Wherever
+// the signal lands, gmk ends by it, and soon: the job's end is awaited only within the
+// fixture's ceiling of silence. What gmk wrote is a beginning of what it writes for the input
+// written, and then what leaves the terminal there. Each piece ends in the beginning of a -t
+// value that the next piece does not go on with, so that the bytes for a piece are the same
+// whether more input follows or the input ends after it.
+TEST(GmkInterrupt, AnEndingSignalAroundAReadEndsGmkWhereverItLands) {
+  const std::vector<std::string> args = {"-c", "yellow,darkred", "-t", "timeout\r\nretry",
+                                         "-c", "lime", "-t", "connect"};
+  const std::string piece = "connect timeout\nretry \x1b[33mconnect\x1b[0m timeout\n";
+  const auto uninterrupted = [&](const std::string& input) {
+    Orx::Testing::TRunOptions options;
+    options.Program = GMK_EXE_PATH;
+    options.Args = args;
+    options.Input = input;
+    return Orx::Testing::RunProgram(options).Output;
+  };
+  struct TMoment {
+    const char* Name;
+    std::size_t PiecesBefore; ///< written and read before the one that comes with the signal
+    std::size_t PiecesWith;   ///< written just before the signal
+    int OtherSignals;         ///< SIGCONTs just before it
+  };
+  const TMoment moments[] = {{"as the first piece arrives", 0, 1, 0},
+                             {"as the second piece arrives", 1, 1, 0},
+                             {"after a burst of other signals", 0, 0, 500}};
+  std::vector<std::string> expected;
+  for (const TMoment& moment : moments) {
+    std::string input;
+    for (std::size_t i = 0; i < moment.PiecesBefore + moment.PiecesWith; ++i)
+      input += piece;
+    expected.push_back(input.empty() ? std::string() : uninterrupted(input));
+  }
+  // The premise: a piece brings colours, keeps text back and is written alike whatever follows.
+  ASSERT_NE(LeaveAfter(expected[0].substr(0, expected[0].find("retry"))), "");
+  ASSERT_TRUE(expected[1].starts_with(expected[0]));
+#ifdef GMK_SANITIZED_BUILD
+  const int rounds = 60;
+#else
+  const int rounds = Orx::Testing::TargetEmulator().empty() ? 300 : 60;
+#endif
+  for (int round = 0; round < rounds; ++round) {
+    const int signal = EndingSignals[round % 4];
+    const std::size_t which = static_cast<std::size_t>(round / 4) % std::size(moments);
+    const TMoment& moment = moments[which];
+    const std::string context =
+        SignalName(signal) + " " + moment.Name + ", round " + std::to_string(round);
+    TTerminalJob job(GMK_EXE_PATH, args, TTerminalJob::PipedInput);
+    WaitUntilWaiting(job);
+    for (std::size_t i = 0; i < moment.PiecesBefore; ++i) {
+      job.WriteInput(piece);
+      ASSERT_TRUE(job.ReadUntilSize(job.Output().size() + 1)) << context << ": gmk ended first";
+      WaitUntilWaiting(job);
+    }
+    for (std::size_t i = 0; i < moment.PiecesWith; ++i)
+      job.WriteInput(piece);
+    for (int i = 0; i < moment.OtherSignals; ++i)
+      job.Signal(SIGCONT);
+    job.Signal(signal);
+    const TJobEnd end = job.Finish();
+    EXPECT_TRUE(EndedByTheSignal(context, expected[which], signal, end,
+                                 WithoutEmulatorNotice(job.Output(), signal)));
   }
 }
 

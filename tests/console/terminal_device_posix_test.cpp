@@ -3,6 +3,8 @@
 // ends; a terminal that takes nothing, and one that another program has made non-blocking.
 
 #include "console/terminal_device_posix.h"
+#include "support/end_request.h"
+#include "support/in_stream.h"
 
 #include <cerrno>
 #include <csignal>
@@ -257,6 +259,122 @@ TEST(PosixTerminal, ANonBlockingTerminalLosesNothing) {
   EXPECT_EQ(end.Written.size(), Size);
   EXPECT_EQ(end.Written.find_first_not_of('n'), std::string::npos);
   EXPECT_TRUE(ExitedWell(end.Status));
+}
+
+/// Waits until the child waits in the kernel, and standard output holds at least `queued`
+/// bytes unread.
+void AwaitWaiting(pid_t pid, int readEnd, int queued) {
+  int held = 0;
+  while (::ioctl(readEnd, FIONREAD, &held) != 0 || held < queued || ProcessState(pid) != 'S')
+    ::poll(nullptr, 0, 1);
+}
+
+// A stop is not urgent: a terminal that takes nothing for a while (full, and busy drawing) gets
+// the leave before the program stops, where a quick end would give up on it. Here the stop does
+// not happen (the child leads a session of its own), so the resume follows.
+TEST(PosixTerminal, AStopWaitsForATerminalThatTakesNothingForAWhile) {
+  constexpr std::size_t size = 100000;
+  const TChildEnd end = RunGuarded(
+      [] {
+        ::setsid();
+        FillStandardOutput();
+        TMarkingSource source;
+        Write(std::string(size, 'x'), source);
+      },
+      [](pid_t pid, int readEnd) {
+        AwaitWaiting(pid, readEnd, 4096); // in its write: nothing more fits
+        ::kill(pid, SIGTSTP);
+        ::poll(nullptr, 0, 150); // the terminal is busy: it takes nothing for a while
+      });
+  EXPECT_TRUE(ExitedWell(end.Status)) << "status " << end.Status;
+  const std::string after = end.Written.substr(end.Written.find_first_not_of('f'));
+  const std::size_t written = after.find('<');
+  ASSERT_NE(written, std::string::npos) << "no leave: " << after.substr(0, 40);
+  const std::string mark = std::to_string(written);
+  EXPECT_EQ(after, std::string(written, 'x') + "<" + mark + ">[" + mark + "]" +
+                       std::string(size - written, 'x'));
+}
+
+/// Standard input becomes a pipe that stays open and empty; reads it until its source reports
+/// the end, which only a signal can bring.
+void WaitForInputThatNeverComes() {
+  int input[2];
+  if (::pipe(input) != 0)
+    ::_exit(4);
+  ::dup2(input[0], STDIN_FILENO);
+  char buffer[64];
+  while (PlatformStdInSource().ReadSome(buffer, sizeof buffer) > 0) {
+  }
+  if (!Orx::InputCutShort())
+    ::_exit(5);
+}
+
+// While the program waits for input, a signal that ends it ends the input instead: the program
+// goes on to write what it kept back, then ends by the signal.
+TEST(PosixTerminal, AnEndingSignalWhileWaitingForInputEndsTheInputFirst) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const TChildEnd end = RunGuarded(
+        [] {
+          WaitForInputThatNeverComes();
+          TMarkingSource source;
+          Write("kept", source);
+          Orx::EndAsRequested();
+        },
+        [signal](pid_t pid, int readEnd) {
+          AwaitWaiting(pid, readEnd, 0);
+          ::kill(pid, signal);
+        });
+    EXPECT_EQ(end.Written, "kept");
+    EXPECT_TRUE(DiedBy(end.Status, signal)) << "status " << end.Status;
+  }
+}
+
+// The writes after an end requested must not hang the program: a terminal that takes nothing
+// gets the quick end once the wait's bound has passed, the leave by a child, as when the signal
+// comes during a write.
+TEST(PosixTerminal, TheWritesOfARequestedEndDoNotWaitForATerminalThatTakesNothing) {
+  const TChildEnd end = RunGuarded(
+      [] {
+        WaitForInputThatNeverComes();
+        FillStandardOutput();
+        TMarkingSource source;
+        Write(std::string(100000, 'x'), source);
+      },
+      [](pid_t pid, int readEnd) {
+        AwaitWaiting(pid, readEnd, 0);
+        ::kill(pid, SIGINT);
+        int status = 0;
+        // Returns only once the child has ended, while nobody has read the pipe yet.
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(DiedBy(status, SIGINT)) << "status " << status;
+      });
+  EXPECT_EQ(end.Written.substr(end.Written.find_first_not_of('f')), "<0>");
+}
+
+// A hangup whose terminal has gone: the writes of the end fail, and the program ends by the
+// signal all the same, with no error of its own.
+TEST(PosixTerminal, ARequestedEndWhoseTerminalHasGoneEndsBySignal) {
+  const TChildEnd end = RunGuarded(
+      [] {
+        ::signal(SIGPIPE, SIG_IGN); // as the program has it: a failed write is an error
+        WaitForInputThatNeverComes();
+        TMarkingSource source;
+        Write("kept", source);
+        Orx::EndAsRequested();
+      },
+      [](pid_t pid, int readEnd) {
+        AwaitWaiting(pid, readEnd, 0);
+        // The terminal goes: nothing holds the pipe's reading end any more, and the test reads
+        // an empty pipe at its end in its place.
+        int gone[2];
+        ASSERT_EQ(::pipe(gone), 0);
+        ::close(gone[1]);
+        ::dup2(gone[0], readEnd);
+        ::close(gone[0]);
+        ::kill(pid, SIGHUP);
+      });
+  EXPECT_TRUE(DiedBy(end.Status, SIGHUP)) << "status " << end.Status;
 }
 
 } // namespace

@@ -36,6 +36,8 @@ constexpr std::size_t NoLimit = std::numeric_limits<std::size_t>::max();
 struct TLaunch {
   TChildCommand Command;
   std::string InputPath;
+  int InputPipe = -1;   ///< the read end of a PipedInput, or -1
+  int InputWriter = -1; ///< its write end, the test's alone
   std::vector<int> IgnoredSignals;
   int Slave = -1;
   int Reports = -1;
@@ -67,7 +69,8 @@ void Report(int fd, int kind, int value) {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT would dump one
-  const int input = ::open(launch.InputPath.c_str(), O_RDONLY);
+  const int input =
+      launch.InputPipe >= 0 ? launch.InputPipe : ::open(launch.InputPath.c_str(), O_RDONLY);
   if (input >= 0) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(launch.Slave, STDOUT_FILENO);
@@ -119,6 +122,9 @@ void Report(int fd, int kind, int value) {
   // Holding the terminal open no longer, the shell is told when the last of its users lets go
   // of it; a shell keeps the terminal open and hears nothing.
   ::signal(SIGHUP, SIG_IGN);
+  // Else the job's input would not end when the test closes its end.
+  if (launch.InputWriter >= 0)
+    ::close(launch.InputWriter);
   ::setsid();
   ::ioctl(launch.Slave, TIOCSCTTY, 0);
   int execPipe[2];
@@ -137,6 +143,8 @@ void Report(int fd, int kind, int value) {
   // The session keeps its terminal; the shell holds it open no longer, so that the terminal
   // closes once the job and whatever it left are gone.
   ::close(launch.Slave);
+  if (launch.InputPipe >= 0)
+    ::close(launch.InputPipe); // the job's alone: a job that has gone takes no input
   // End of file once the program runs: the pipe closes on exec. A failure arrives as errno,
   // and the job's exit code 127 tells the test.
   int error = 0;
@@ -175,9 +183,21 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
     throw std::runtime_error("pipe failed");
   }
   Release = release[1];
+  int input[2] = {-1, -1};
+  if (inputPath == PipedInput) {
+    if (::pipe2(input, O_CLOEXEC) != 0) {
+      ::close(slave);
+      ::close(reports[1]);
+      ::close(release[0]);
+      CleanUp();
+      throw std::runtime_error("pipe failed");
+    }
+    Input = input[1];
+    ::signal(SIGPIPE, SIG_IGN); // a job that has ended fails the write instead
+  }
 
-  const TLaunch launch{TChildCommand(program, args), inputPath, ignoredSignals, slave,
-                       reports[1], release[0], nonBlockingTerminal};
+  const TLaunch launch{TChildCommand(program, args), inputPath, input[0], input[1],
+                       ignoredSignals, slave, reports[1], release[0], nonBlockingTerminal};
 
   ShellPid = ::fork();
   if (ShellPid == 0) {
@@ -189,6 +209,8 @@ TTerminalJob::TTerminalJob(const std::string& program, const std::vector<std::st
   ::close(slave);
   ::close(reports[1]);
   ::close(release[0]);
+  if (input[0] >= 0)
+    ::close(input[0]);
   SetNonBlocking(Master);
   try {
     if (ShellPid < 0)
@@ -226,6 +248,9 @@ void TTerminalJob::CleanUp() {
   if (Reports >= 0)
     ::close(Reports);
   Reports = -1;
+  if (Input >= 0)
+    ::close(Input);
+  Input = -1;
 }
 
 bool TTerminalJob::ReadUntilSize(std::size_t count) {
@@ -236,6 +261,23 @@ bool TTerminalJob::ReadUntilSize(std::size_t count) {
 void TTerminalJob::Signal(int signal) {
   if (JobPid > 0)
     ::kill(-JobPid, signal);
+}
+
+void TTerminalJob::WriteInput(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(Input, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw std::runtime_error("write to the job's input failed");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TTerminalJob::StayBusy(int ms) const {
+  if (ms > 0)
+    ::poll(nullptr, 0, ms);
 }
 
 void TTerminalJob::WaitUntilStopped() {

@@ -23,10 +23,13 @@ struct TJobEnd {
 
 class TTerminalJob {
 public:
+  /// The input path of a job whose standard input is a pipe that WriteInput writes to.
+  static constexpr const char* PipedInput = "";
+
   /// Starts program with args (program name not included), standard input from the file at
-  /// inputPath, standard output and standard error on the terminal, and core dumps off. The
-  /// ignored signals are ignored when the program starts; every other one has its default
-  /// action. With nonBlockingTerminal the terminal is non-blocking, as another program sharing
+  /// inputPath or a pipe (PipedInput), standard output and standard error on the terminal, and
+  /// core dumps off. The ignored signals are ignored when the program starts; every other one
+  /// has its default action. With nonBlockingTerminal the terminal is non-blocking, as another program sharing
   /// it may leave it. Returns once the program runs. Like a real shell, the shell outlives the
   /// job until the test is done with it, so that the session and its terminal stay.
   TTerminalJob(const std::string& program, const std::vector<std::string>& args,
@@ -39,8 +42,17 @@ public:
   /// Reads output until count bytes have arrived in all, never more, or until the terminal
   /// has closed. Returns whether count was reached.
   bool ReadUntilSize(std::size_t count);
+  /// Writes bytes to the job's standard input, a PipedInput; once the job reads no more,
+  /// throws instead.
+  void WriteInput(const std::string& bytes);
+  /// Closes the terminal, as an emulator whose window is closed: the job's writes to it fail
+  /// from now on. Reports of the job still arrive.
+  void HangUp() { CloseTerminal(); }
   /// Sends signal to the job's process group, as the terminal does for its keys.
   void Signal(int signal);
+  /// Reads nothing for ms milliseconds, as a terminal busy drawing a frame: what the job writes
+  /// meanwhile fills the terminal, and once it is full the job's writes wait.
+  void StayBusy(int ms) const;
   /// Reads output until the job has stopped, then every byte it wrote before it stopped.
   /// Throws if the job ends instead.
   void WaitUntilStopped();
@@ -84,6 +96,7 @@ private:
   int Master = -1;
   int Reports = -1;
   int Release = -1; ///< the shell goes once this closes
+  int Input = -1;   ///< the write end of a PipedInput
   TJobState State = TJobState::Running;
   TJobEnd End;
   std::string Output_;
