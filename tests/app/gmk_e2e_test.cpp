@@ -313,10 +313,45 @@ TEST(GmkHighlight, WithoutATerminalTheTextIsWrittenPlain) {
 // ---------------------------------------------------------------------------------------------
 // Failures of the streams
 
-TEST(GmkStreams, AFailedWriteEndsTheRunWithExitCodeOne) {
-  for (TStdoutKind kind : {TStdoutKind::DevFull, TStdoutKind::ClosedPipe, TStdoutKind::Closed}) {
-    const TRunResult r = Gmk({"some text", "-t", "x"}, "", TStdinKind::Terminal, kind);
-    EXPECT_EQ(r.ExitCode, 1) << static_cast<int>(kind);
+TEST(GmkStreams, AFailedWriteIsReportedOnStandardErrorWithExitCodeOne) {
+  // Everything else goes to standard output, but a report there would be lost with the rest:
+  // standard error gets it, for the text, the help, the version and the message that no text
+  // came alike (piped input unread, as standard output is no terminal).
+  struct Kind {
+    TStdoutKind Stdout;
+    std::string OsError;
+  };
+  const Kind kinds[] = {
+      {TStdoutKind::DevFull, "OS Error No. 28: No space left on device"},
+      {TStdoutKind::ClosedPipe, "OS Error No. 32: Broken pipe"},
+      {TStdoutKind::Closed, "OS Error No. 9: Bad file descriptor"},
+  };
+  struct Run {
+    std::vector<std::string> Args;
+    TStdinKind Stdin;
+    std::string Input;
+  };
+  const Run runs[] = {
+      {{"some text", "-t", "x"}, TStdinKind::Terminal, ""},
+      {{"-V"}, TStdinKind::Terminal, ""},
+      {{"-h"}, TStdinKind::Terminal, ""},
+      {{"-t", "x"}, TStdinKind::Pipe, "x\n"},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Run& run : runs) {
+      TRunOptions options;
+      options.Program = GMK_EXE_PATH;
+      options.Args = run.Args;
+      options.Stdin = run.Stdin;
+      options.Input = run.Input;
+      options.Stdout = kind.Stdout;
+      const TRunResult r = RunProgram(options);
+      const std::string what = kind.OsError + " " + ::testing::PrintToString(run.Args);
+      EXPECT_EQ(r.ExitCode, 1) << what;
+      EXPECT_EQ(r.Errors,
+                "EInOutError: Write to standard output failed\r\n" + kind.OsError + "\r\n")
+          << what;
+    }
   }
 }
 
