@@ -13,10 +13,16 @@
 #include "tests/fakes/terminal_job.h"
 #include "tests/fakes/terminal_model.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
@@ -129,7 +135,7 @@ std::string ColoredInput(const std::vector<std::string>& words, std::size_t size
 /// A rule set with its input and what gmk writes for it when nothing interrupts it.
 struct TCase {
   explicit TCase(const TRuleSet& rules)
-      : Rules(rules), Input(ColoredInput(rules.Words, InputBytes)) {
+      : Rules(rules), Text(ColoredInput(rules.Words, InputBytes)), Input(Text) {
     Orx::Testing::TRunOptions options;
     options.Program = GMK_EXE_PATH;
     options.Args = Rules.Args;
@@ -143,6 +149,7 @@ struct TCase {
   }
 
   TRuleSet Rules;
+  std::string Text;
   Orx::Testing::TTempFile Input;
   int ExitCode = -1;
   std::string Errors;
@@ -303,12 +310,118 @@ TEST(GmkInterrupt, AnEndingSignalResetsTheColoursAndEndsGmkBySameSignal) {
   }
 }
 
+// gmk's input through a named pipe that the test fills a piece at a time, each once gmk has read
+// the one before: gmk never has more output in hand than a pseudo-terminal holds unread, so the
+// terminal takes what gmk writes for a stop at once, however late the test is to read. (A handler
+// waits only a few milliseconds for a terminal that takes nothing, then stops all the same.)
+class TMeteredInput {
+public:
+  /// Two pieces, what gmk may have in hand, make some 3 KiB of output at the most; a Linux
+  /// pseudo-terminal holds over 11 KiB unread.
+  static constexpr std::size_t PieceBytes = 256;
+
+  explicit TMeteredInput(std::string text) : Text(std::move(text)) {
+    std::signal(SIGPIPE, SIG_IGN);
+    char dir[] = "/tmp/gmk-metered-input-XXXXXX";
+    if (::mkdtemp(dir) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    Dir = dir;
+    Path_ = Dir + "/input";
+    if (::mkfifo(Path_.c_str(), 0600) != 0)
+      throw std::runtime_error("mkfifo failed");
+    // The open returns once gmk's side opens the pipe, after the job's shell has been forked:
+    // only this process holds the writing end, so gmk sees the end of its input when it closes.
+    Opener = std::thread([this] { Writer = ::open(Path_.c_str(), O_WRONLY | O_CLOEXEC); });
+  }
+
+  ~TMeteredInput() {
+    if (Opener.joinable()) {
+      // Nothing opened the pipe for reading: a reader of our own lets the opener return.
+      const int reader = ::open(Path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      Opener.join();
+      if (reader >= 0)
+        ::close(reader);
+    }
+    if (Rest.joinable())
+      Rest.join(); // gmk has been ended by now: a write left hanging fails
+    if (Writer >= 0)
+      ::close(Writer);
+    ::unlink(Path_.c_str());
+    ::rmdir(Dir.c_str());
+  }
+
+  TMeteredInput(const TMeteredInput&) = delete;
+  TMeteredInput& operator=(const TMeteredInput&) = delete;
+
+  const std::string& Path() const { return Path_; }
+
+  /// Waits until gmk has read everything fed so far, then feeds the next piece; false once the
+  /// whole text has been fed.
+  bool FeedPiece() {
+    Open();
+    if (Fed == Text.size())
+      return false;
+    // The pipe holds one page: it has room only when gmk has read all of it.
+    pollfd empty{Writer, POLLOUT, 0};
+    int ready;
+    while ((ready = ::poll(&empty, 1, 30000)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0)
+      throw std::runtime_error("gmk read none of its input for 30 s");
+    const ssize_t n = ::write(Writer, Text.data() + Fed, std::min(PieceBytes, Text.size() - Fed));
+    if (n <= 0)
+      throw std::runtime_error("gmk's input took nothing");
+    Fed += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  /// Feeds the rest as fast as gmk reads it, from a thread of its own, then ends the input.
+  void FeedRestAndEnd() {
+    Open();
+    Rest = std::thread([this] {
+      while (Fed < Text.size()) {
+        const ssize_t n = ::write(Writer, Text.data() + Fed, Text.size() - Fed);
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0)
+          break; // gmk has gone
+        Fed += static_cast<std::size_t>(n);
+      }
+      ::close(Writer);
+      Writer = -1;
+    });
+  }
+
+private:
+  void Open() {
+    if (!Opener.joinable())
+      return;
+    Opener.join();
+    if (Writer < 0)
+      throw std::runtime_error("gmk's input did not open");
+    if (::fcntl(Writer, F_SETPIPE_SZ, 4096) < 0)
+      throw std::runtime_error("the input pipe cannot be made one page small");
+  }
+
+  std::string Text;
+  std::size_t Fed = 0;
+  std::string Dir, Path_;
+  int Writer = -1;
+  std::thread Opener, Rest;
+};
+
 TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
   for (const auto& c : Cases()) {
     for (const std::size_t moment : StopMoments) {
       const std::string context = Context(*c, SIGTSTP, moment);
-      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, c->Input.Path());
-      ASSERT_TRUE(job.ReadUntilSize(moment)) << context << ": gmk ended first";
+      TMeteredInput input(c->Text);
+      TTerminalJob job(GMK_EXE_PATH, c->Rules.Args, input.Path());
+      // Every piece once the terminal has been read empty: it never holds more than gmk makes
+      // of two pieces.
+      job.DrainOutput();
+      while (job.Output().size() < moment && input.FeedPiece())
+        job.DrainOutput();
+      ASSERT_GE(job.Output().size(), moment) << context << ": the whole input gave less";
       job.Signal(SIGTSTP);
       job.WaitUntilStopped();
       TTerminalModel screen;
@@ -318,6 +431,7 @@ TEST(GmkInterrupt, AStopLeavesTheDefaultColoursAndGmkGoesOnInTheSameColours) {
           << context << ", stopped after " << atStop << " bytes";
 
       job.Continue();
+      input.FeedRestAndEnd();
       const TJobEnd end = job.Finish();
       EXPECT_EQ(DescribeEnd(end), "exit code 0") << context;
       screen.Feed(std::string_view(job.Output()).substr(atStop));

@@ -57,6 +57,9 @@ public:
   pid_t Pid() const { return JobPid; }
   /// How many bytes the terminal holds that the test has not read.
   std::size_t Unread() const;
+  /// Reads every byte the terminal holds, without waiting for more: after a stop, all that the
+  /// job wrote before it.
+  void DrainOutput();
 
   /// Everything read from the terminal so far.
   const std::string& Output() const { return Output_; }
@@ -73,8 +76,6 @@ private:
   void AwaitEnd(std::size_t limit, bool terminalClosed);
   void ReadOutput(std::size_t limit);
   void ReadReport();
-  /// After a stop: every byte the terminal still holds, without waiting for more.
-  void DrainOutput();
   void CloseTerminal();
   /// Kills the job if it still runs, waits for the shell and closes every descriptor.
   void CleanUp();
