@@ -380,17 +380,18 @@ TEST(GmkStreams, AFailedReadIsReportedWithItsOsError) {
 // Home page
 
 TEST(GmkHome, StartsTheBrowserHelperWithoutWaitingForIt) {
-  // A stand-in for the browser helper: it records its arguments, then blocks until released.
+  // A stand-in for the browser helper: it records its arguments, then blocks as long as its
+  // folder is there.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("gmk-e2e-home-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::string record = (dir / "args").string(), release = (dir / "release").string();
+  const std::string record = (dir / "args").string();
   const std::string helper = (dir / "xdg-open").string();
   std::ofstream(helper) << "#!/bin/sh\n"
                            "printf '%s\\n' \"$#\" \"$@\" > '" + record + ".tmp'\n"
                            "mv '" + record + ".tmp' '" + record + "'\n"
-                           "while [ ! -e '" + release + "' ]; do sleep 0.05; done\n";
+                           "while [ -d '" + dir.string() + "' ]; do sleep 0.05; done\n";
   ::chmod(helper.c_str(), 0755);
 
   TRunOptions options;
@@ -405,9 +406,7 @@ TEST(GmkHome, StartsTheBrowserHelperWithoutWaitingForIt) {
   for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(record), "1\nhttps://example.org/glowmark\n");
-  std::ofstream(release) << "go";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(dir); // lets the helper go, however long it takes to notice
 }
 
 } // namespace
