@@ -90,6 +90,11 @@ void ReportException(const std::exception& e) {
     const std::vector<std::string> lines = ReportLines(e);
     try {
       WriteReportToConsole(lines);
+    } catch (const Orx::EInOutError& failure) {
+      // A reader that has gone, as head does in gmk -h | head -1, wants nothing more from gmk,
+      // a complaint included: the exit code says it.
+      if (!Orx::IsClosedPipeError(failure.OsErrorCode()))
+        WriteReportToStdErr(lines);
     } catch (...) {
       WriteReportToStdErr(lines);
     }

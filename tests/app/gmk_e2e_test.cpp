@@ -316,15 +316,17 @@ TEST(GmkHighlight, WithoutATerminalTheTextIsWrittenPlain) {
 TEST(GmkStreams, AFailedWriteIsReportedOnStandardErrorWithExitCodeOne) {
   // Everything else goes to standard output, but a report there would be lost with the rest:
   // standard error gets it, for the text, the help, the version and the message that no text
-  // came alike (piped input unread, as standard output is no terminal).
+  // came alike (piped input unread, as standard output is no terminal). A pipe whose reader has
+  // gone gets no report: the reader wants nothing more.
+  const std::string report = "EInOutError: Write to standard output failed\r\n";
   struct Kind {
     TStdoutKind Stdout;
-    std::string OsError;
+    std::string Errors;
   };
   const Kind kinds[] = {
-      {TStdoutKind::DevFull, "OS Error No. 28: No space left on device"},
-      {TStdoutKind::ClosedPipe, "OS Error No. 32: Broken pipe"},
-      {TStdoutKind::Closed, "OS Error No. 9: Bad file descriptor"},
+      {TStdoutKind::DevFull, report + "OS Error No. 28: No space left on device\r\n"},
+      {TStdoutKind::Closed, report + "OS Error No. 9: Bad file descriptor\r\n"},
+      {TStdoutKind::ClosedPipe, ""},
   };
   struct Run {
     std::vector<std::string> Args;
@@ -346,11 +348,10 @@ TEST(GmkStreams, AFailedWriteIsReportedOnStandardErrorWithExitCodeOne) {
       options.Input = run.Input;
       options.Stdout = kind.Stdout;
       const TRunResult r = RunProgram(options);
-      const std::string what = kind.OsError + " " + ::testing::PrintToString(run.Args);
+      const std::string what =
+          std::to_string(static_cast<int>(kind.Stdout)) + " " + ::testing::PrintToString(run.Args);
       EXPECT_EQ(r.ExitCode, 1) << what;
-      EXPECT_EQ(r.Errors,
-                "EInOutError: Write to standard output failed\r\n" + kind.OsError + "\r\n")
-          << what;
+      EXPECT_EQ(r.Errors, kind.Errors) << what;
     }
   }
 }

@@ -253,7 +253,7 @@ TEST(GmkHostileStreams, StandardInputClosed) {
 TEST(GmkHostileStreams, AnOutputThatTakesNothingEndsWithExitCodeOne) {
   // Whatever the run has to write, a standard output that takes nothing is a failure, also for
   // the help and the messages, which would otherwise end with 0 or 2; the report of it goes to
-  // standard error.
+  // standard error, unless the reader of a pipe has gone.
   const auto run = [](std::vector<std::string> args, TStdinKind stdinKind, TStdoutKind kind) {
     TRunOptions options;
     options.Program = GMK_EXE_PATH;
@@ -273,7 +273,8 @@ TEST(GmkHostileStreams, AnOutputThatTakesNothingEndsWithExitCodeOne) {
       const std::string what =
           std::to_string(static_cast<int>(kind)) + " " + ::testing::PrintToString(args);
       EXPECT_EQ(r.ExitCode, 1) << what;
-      EXPECT_EQ(r.Errors.substr(0, report.size()), report) << what;
+      EXPECT_EQ(r.Errors.substr(0, report.size()), kind == TStdoutKind::ClosedPipe ? "" : report)
+          << what;
     }
   }
   // With both streams closed as well.
