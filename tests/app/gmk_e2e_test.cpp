@@ -399,12 +399,19 @@ TEST(GmkHome, StartsTheBrowserHelperWithoutWaitingForIt) {
   options.Program = GMK_EXE_PATH;
   options.Args = {"--home"};
   options.Stdin = TStdinKind::Terminal;
+  // Not on a terminal of its own: gmk would lead its session there, and its end would send
+  // SIGHUP to a helper that has not yet made a session of its own. Under qemu-user, whose
+  // vfork is a fork, gmk does not wait for that, and now and then the helper never ran.
+  options.Stdout = TStdoutKind::Pipe;
   options.Env["PATH"] = dir.string() + ":/usr/bin:/bin";
   const TRunResult r = RunProgram(options);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output, "");
-  // gmk has ended while the helper is still blocked: it did not wait for it.
-  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
+  // gmk has ended while the helper is still blocked: it did not wait for it. The record comes
+  // when the helper has started, which on a loaded machine under an emulator may take seconds;
+  // the minute is a safety net only.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(record), "1\nhttps://example.org/glowmark\n");
   std::filesystem::remove_all(dir); // lets the helper go, however long it takes to notice
