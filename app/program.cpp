@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 // The GNU and LLVM runtimes name types in mangled form and demangle them through their ABI
 // header; MSVC has no such header and names types readably.
@@ -16,6 +18,8 @@
 #include "support/end_request.h"
 #include "support/errors.h"
 #include "support/platform.h"
+#include "support/std_out.h"
+#include "support/strings.h"
 
 namespace GMK::App {
 
@@ -54,18 +58,47 @@ int CapturedOsError(const std::exception& e) {
   return io != nullptr ? io->OsErrorCode() : 0;
 }
 
-void ReportException(const std::exception& e) {
-  // Writing the report may fail too (the output may be what broke); then it is dropped.
-  try {
-    // Not glued to what the text left open, nor in its colours.
-    Orx::Console::EndText();
-    Orx::Console::Write(ExceptionClassName(e) + ": " + e.what());
+/// The lines that report e: what failed and, when it had one, the operating system's error.
+std::vector<std::string> ReportLines(const std::exception& e) {
+  std::vector<std::string> lines{ExceptionClassName(e) + ": " + e.what()};
+  if (const int code = CapturedOsError(e); code != 0)
+    lines.push_back("OS Error No. " + std::to_string(code) + ": " + Orx::OsErrorMessage(code));
+  return lines;
+}
+
+void WriteReportToConsole(const std::vector<std::string>& lines) {
+  // Not glued to what the text left open, nor in its colours.
+  Orx::Console::EndText();
+  for (const std::string& line : lines) {
+    Orx::Console::Write(line);
     Orx::Console::WriteLineEnd();
-    if (const int code = CapturedOsError(e); code != 0) {
-      Orx::Console::Write("OS Error No. " + std::to_string(code) + ": " + Orx::OsErrorMessage(code));
-      Orx::Console::WriteLineEnd();
+  }
+  Orx::Console::Flush();
+}
+
+void WriteReportToStdErr(const std::vector<std::string>& lines) {
+  std::string report;
+  for (const std::string& line : lines)
+    report.append(line).append(Orx::Strings::LineBreak);
+  Orx::PlatformStdErrSink().WriteAll(report);
+}
+
+void ReportException(const std::exception& e) {
+  // Everything goes to standard output, the report too; when standard output is what broke, the
+  // report would vanish there, so it goes to standard error instead. Should that fail as well,
+  // the exit code is all that is left.
+  try {
+    const std::vector<std::string> lines = ReportLines(e);
+    try {
+      WriteReportToConsole(lines);
+    } catch (const Orx::EInOutError& failure) {
+      // A reader that has gone, as head does in gmk -h | head -1, wants nothing more from gmk,
+      // a complaint included: the exit code says it.
+      if (!Orx::IsClosedPipeError(failure.OsErrorCode()))
+        WriteReportToStdErr(lines);
+    } catch (...) {
+      WriteReportToStdErr(lines);
     }
-    Orx::Console::Flush();
   } catch (...) {
   }
 }

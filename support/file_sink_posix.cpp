@@ -1,4 +1,4 @@
-// POSIX only: the sink over file descriptor 1.
+// POSIX only: the sinks over file descriptors 1 and 2.
 
 #include <cerrno>
 #include <poll.h>
@@ -12,7 +12,8 @@ namespace {
 
 class TFdSink : public TByteSink {
 public:
-  explicit TFdSink(int fd) : Fd(fd) {}
+  /// failure: the message of the EInOutError that a failed write throws.
+  TFdSink(int fd, const char* failure) : Fd(fd), Failure(failure) {}
 
   void WriteAll(std::string_view bytes) override {
     const char* data = bytes.data();
@@ -30,10 +31,10 @@ public:
           ::poll(&ready, 1, -1);
           continue;
         }
-        throw EInOutError("Write to standard output failed", error);
+        throw EInOutError(Failure, error);
       }
       if (n == 0)
-        throw EInOutError("Write to standard output failed", 0);
+        throw EInOutError(Failure, 0);
       data += n;
       left -= static_cast<std::size_t>(n);
     }
@@ -41,12 +42,18 @@ public:
 
 private:
   int Fd;
+  const char* Failure;
 };
 
 } // namespace
 
 TByteSink& PlatformStdOutSink() {
-  static TFdSink sink(STDOUT_FILENO);
+  static TFdSink sink(STDOUT_FILENO, "Write to standard output failed");
+  return sink;
+}
+
+TByteSink& PlatformStdErrSink() {
+  static TFdSink sink(STDERR_FILENO, "Write to standard error failed");
   return sink;
 }
 

@@ -13,4 +13,7 @@ void PrepareStandardStreams();
 /// The operating system's message for an error code.
 std::string OsErrorMessage(int code);
 
+/// True when code is the error of a write to a pipe whose reader has gone.
+bool IsClosedPipeError(int code);
+
 } // namespace Orx

@@ -1,5 +1,6 @@
 // POSIX only.
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -10,5 +11,7 @@ namespace Orx {
 void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::string OsErrorMessage(int code) { return std::strerror(code); }
+
+bool IsClosedPipeError(int code) { return code == EPIPE; }
 
 } // namespace Orx

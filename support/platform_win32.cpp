@@ -34,4 +34,8 @@ std::string OsErrorMessage(int code) {
   return message.empty() ? "Unknown error" : message;
 }
 
+bool IsClosedPipeError(int code) {
+  return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
+}
+
 } // namespace Orx

@@ -313,10 +313,46 @@ TEST(GmkHighlight, WithoutATerminalTheTextIsWrittenPlain) {
 // ---------------------------------------------------------------------------------------------
 // Failures of the streams
 
-TEST(GmkStreams, AFailedWriteEndsTheRunWithExitCodeOne) {
-  for (TStdoutKind kind : {TStdoutKind::DevFull, TStdoutKind::ClosedPipe, TStdoutKind::Closed}) {
-    const TRunResult r = Gmk({"some text", "-t", "x"}, "", TStdinKind::Terminal, kind);
-    EXPECT_EQ(r.ExitCode, 1) << static_cast<int>(kind);
+TEST(GmkStreams, AFailedWriteIsReportedOnStandardErrorWithExitCodeOne) {
+  // Everything else goes to standard output, but a report there would be lost with the rest:
+  // standard error gets it, for the text, the help, the version and the message that no text
+  // came alike (piped input unread, as standard output is no terminal). A pipe whose reader has
+  // gone gets no report: the reader wants nothing more.
+  const std::string report = "EInOutError: Write to standard output failed\r\n";
+  struct Kind {
+    TStdoutKind Stdout;
+    std::string Errors;
+  };
+  const Kind kinds[] = {
+      {TStdoutKind::DevFull, report + "OS Error No. 28: No space left on device\r\n"},
+      {TStdoutKind::Closed, report + "OS Error No. 9: Bad file descriptor\r\n"},
+      {TStdoutKind::ClosedPipe, ""},
+  };
+  struct Run {
+    std::vector<std::string> Args;
+    TStdinKind Stdin;
+    std::string Input;
+  };
+  const Run runs[] = {
+      {{"some text", "-t", "x"}, TStdinKind::Terminal, ""},
+      {{"-V"}, TStdinKind::Terminal, ""},
+      {{"-h"}, TStdinKind::Terminal, ""},
+      {{"-t", "x"}, TStdinKind::Pipe, "x\n"},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Run& run : runs) {
+      TRunOptions options;
+      options.Program = GMK_EXE_PATH;
+      options.Args = run.Args;
+      options.Stdin = run.Stdin;
+      options.Input = run.Input;
+      options.Stdout = kind.Stdout;
+      const TRunResult r = RunProgram(options);
+      const std::string what =
+          std::to_string(static_cast<int>(kind.Stdout)) + " " + ::testing::PrintToString(run.Args);
+      EXPECT_EQ(r.ExitCode, 1) << what;
+      EXPECT_EQ(r.Errors, kind.Errors) << what;
+    }
   }
 }
 
@@ -345,34 +381,40 @@ TEST(GmkStreams, AFailedReadIsReportedWithItsOsError) {
 // Home page
 
 TEST(GmkHome, StartsTheBrowserHelperWithoutWaitingForIt) {
-  // A stand-in for the browser helper: it records its arguments, then blocks until released.
+  // A stand-in for the browser helper: it records its arguments, then blocks as long as its
+  // folder is there.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("gmk-e2e-home-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::string record = (dir / "args").string(), release = (dir / "release").string();
+  const std::string record = (dir / "args").string();
   const std::string helper = (dir / "xdg-open").string();
   std::ofstream(helper) << "#!/bin/sh\n"
                            "printf '%s\\n' \"$#\" \"$@\" > '" + record + ".tmp'\n"
                            "mv '" + record + ".tmp' '" + record + "'\n"
-                           "while [ ! -e '" + release + "' ]; do sleep 0.05; done\n";
+                           "while [ -d '" + dir.string() + "' ]; do sleep 0.05; done\n";
   ::chmod(helper.c_str(), 0755);
 
   TRunOptions options;
   options.Program = GMK_EXE_PATH;
   options.Args = {"--home"};
   options.Stdin = TStdinKind::Terminal;
+  // Not on a terminal of its own: gmk would lead its session there, and its end would send
+  // SIGHUP to a helper that has not yet made a session of its own. Under qemu-user, whose
+  // vfork is a fork, gmk does not wait for that, and now and then the helper never ran.
+  options.Stdout = TStdoutKind::Pipe;
   options.Env["PATH"] = dir.string() + ":/usr/bin:/bin";
   const TRunResult r = RunProgram(options);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Output, "");
-  // gmk has ended while the helper is still blocked: it did not wait for it.
-  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
+  // gmk has ended while the helper is still blocked: it did not wait for it. The record comes
+  // when the helper has started, which on a loaded machine under an emulator may take seconds;
+  // the minute is a safety net only.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(record), "1\nhttps://example.org/glowmark\n");
-  std::ofstream(release) << "go";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(dir); // lets the helper go, however long it takes to notice
 }
 
 } // namespace

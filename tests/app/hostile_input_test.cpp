@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/gmk_run.h"
@@ -30,8 +31,10 @@ using Orx::Testing::DefaultRule;
 using Orx::Testing::ErrorColors;
 using Orx::Testing::Gmk;
 using Orx::Testing::Reset;
+using Orx::Testing::RunProgram;
 using Orx::Testing::SetNonBlocking;
 using Orx::Testing::TChildCommand;
+using Orx::Testing::TRunOptions;
 using Orx::Testing::TRunResult;
 using Orx::Testing::TStdinKind;
 using Orx::Testing::TStdoutKind;
@@ -251,20 +254,35 @@ TEST(GmkHostileStreams, StandardInputClosed) {
 
 TEST(GmkHostileStreams, AnOutputThatTakesNothingEndsWithExitCodeOne) {
   // Whatever the run has to write, a standard output that takes nothing is a failure, also for
-  // the help and the messages, which would otherwise end with 0 or 2.
+  // the help and the messages, which would otherwise end with 0 or 2; the report of it goes to
+  // standard error, unless the reader of a pipe has gone.
+  const auto run = [](std::vector<std::string> args, TStdinKind stdinKind, TStdoutKind kind) {
+    TRunOptions options;
+    options.Program = GMK_EXE_PATH;
+    options.Args = std::move(args);
+    options.Stdin = stdinKind;
+    options.Stdout = kind;
+    return RunProgram(options);
+  };
+  const std::string report = "EInOutError: Write to standard output failed\r\n";
   const std::vector<std::vector<std::string>> runs = {
       {"some text", "-t", "x"}, {"-h"}, {"-V"}, {"--license"}, {"-x"}, {"-l"}, {"-s", "2", "a"},
   };
   for (const TStdoutKind kind :
        {TStdoutKind::Closed, TStdoutKind::DevFull, TStdoutKind::ClosedPipe}) {
     for (const std::vector<std::string>& args : runs) {
-      const TRunResult r = Gmk(args, "", TStdinKind::Terminal, kind);
-      EXPECT_EQ(r.ExitCode, 1) << static_cast<int>(kind) << " " << ::testing::PrintToString(args);
+      const TRunResult r = run(args, TStdinKind::Terminal, kind);
+      const std::string what =
+          std::to_string(static_cast<int>(kind)) + " " + ::testing::PrintToString(args);
+      EXPECT_EQ(r.ExitCode, 1) << what;
+      EXPECT_EQ(r.Errors.substr(0, report.size()), kind == TStdoutKind::ClosedPipe ? "" : report)
+          << what;
     }
   }
   // With both streams closed as well.
-  const TRunResult r = Gmk({"some text"}, "", TStdinKind::Closed, TStdoutKind::Closed);
+  const TRunResult r = run({"some text"}, TStdinKind::Closed, TStdoutKind::Closed);
   EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Errors.substr(0, report.size()), report);
 }
 
 // A run of gmk whose standard output is a pseudo-terminal that the test hangs up while gmk is
