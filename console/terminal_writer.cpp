@@ -50,7 +50,8 @@ bool PrintableWord(char* to, const char* from) {
 }
 
 /// Tells whether all size bytes at data, at most ShortText, are printable ASCII, copying them to
-/// out, which has room for them, on the way where Copy says so. Words that overlap cover the
+/// out, which has room for them, on the way where Copy says so (out is a place in the buffer
+/// either way, never null: the words are laid over it). Words that overlap cover the
 /// sizes that are not multiples of eight.
 template <bool Copy>
 bool PrintableText(char* out, const char* data, std::size_t size) {
@@ -144,7 +145,7 @@ void TTerminalWriter::Text(std::string_view bytes) {
         Used += bytes.size();
         return;
       }
-    } else if (PrintableText<false>(nullptr, bytes.data(), bytes.size()) &&
+    } else if (PrintableText<false>(Buffer.get() + Used, bytes.data(), bytes.size()) &&
                (FollowColumn(), Column.FitsOnRow(bytes.size()))) {
       if (!(Wanted == InForce))
         WritePendingColors();
