@@ -4,6 +4,8 @@ namespace Orx::Console {
 
 namespace {
 
+using Terminal::TTerminalColors;
+
 // A side that was not set since a reset shows the terminal's own colour, not a console one.
 TTerminalColors TerminalColorsOf(std::uint16_t attr, TSidesSet sides) {
   const auto side = [](bool set, int color) {

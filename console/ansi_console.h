@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "console/console_backend.h"
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
 namespace Orx::Console {
 
 class TAnsiConsole : public TConsoleBackend {
 public:
   /// Writes to the terminal on device, which must outlive the backend.
-  explicit TAnsiConsole(TTerminalDevice& device) : Writer(device) {}
+  explicit TAnsiConsole(Terminal::TTerminalDevice& device) : Writer(device) {}
 
   /// The text goes to the terminal's own writer, not to the stream.
   void BindOutput(TOutStream&) override {}
@@ -33,7 +33,7 @@ public:
   bool SetOutputCodePage(std::uint32_t) override { return true; }
 
 private:
-  TTerminalWriter Writer;
+  Terminal::TTerminalWriter Writer;
 };
 
 } // namespace Orx::Console

@@ -2,7 +2,7 @@
 // sequences in the text the terminal writer hands it (TAnsiConsole).
 
 #include "console/ansi_console.h"
-#include "console/terminal_device_posix.h"
+#include "terminal/device_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ constexpr std::uint16_t TerminalStartupAttr = 0x07;
 
 class TPosixConsole : public TAnsiConsole {
 public:
-  TPosixConsole() : TAnsiConsole(PosixTerminal(STDOUT_FILENO)) {}
+  TPosixConsole() : TAnsiConsole(Terminal::PosixTerminal(STDOUT_FILENO)) {}
 
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
@@ -45,8 +45,8 @@ public:
   }
 
   void GuardStartupColors(THandle handle, std::uint16_t) override {
-    PosixTerminal(static_cast<int>(handle));
-    InstallInterruptGuard();
+    Terminal::PosixTerminal(static_cast<int>(handle));
+    Terminal::InstallInterruptGuard();
   }
 };
 

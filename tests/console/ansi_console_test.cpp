@@ -1,6 +1,6 @@
 // The terminal backend's colour sequences over text in the terminal's defaults: lazily
 // emitted, in front of the console's next text or at its flush, and the same bytes as
-// SgrTransition. (The text's own colours: terminal_writer_test.cpp.)
+// SgrTransition. (The text's own colours: tests/terminal/writer_test.cpp.)
 
 #include "console/ansi_console.h"
 #include "console/console_state.h"
@@ -14,6 +14,9 @@
 
 namespace Orx::Console {
 namespace {
+
+using Terminal::SgrTransition;
+using Terminal::TTerminalColors;
 
 /// What a terminal shows after attr with the sides set: a side not set keeps its own default.
 TTerminalColors ColorsOf(std::uint16_t attr, TSidesSet sides) {

@@ -1,12 +1,12 @@
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// Room for the longest sequence of the program's own, which always goes out whole.
@@ -454,4 +454,4 @@ bool TTerminalWriter::FormatMend(std::size_t delivered, TTerminalMend& mend) {
   return true;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -3,7 +3,7 @@
 // every point where a write to the terminal stops. A terminal model that knows nothing of the
 // product judges the screens.
 
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "tests/fakes/memory_terminal.h"
 #include "tests/fakes/terminal_model.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 using Testing::HyperlinkLeftOpen;
@@ -683,4 +683,4 @@ TEST(TerminalWriterLineEnds, OneCrPerLineEndWhereTheTtyAddsIt) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -3,7 +3,7 @@
 // the writer must know: how wide its rows are, and whether its line discipline turns each line
 // feed into a carriage return and a line feed.
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// The width of the terminal on fd in columns, asked anew after each SIGWINCH; 0 when fd is no
 /// terminal or does not tell.
@@ -14,4 +14,4 @@ int TerminalColumns(int fd);
 /// and changes nothing.
 bool TerminalLineFeedReturns(int fd);
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

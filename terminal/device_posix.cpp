@@ -6,8 +6,8 @@
 // would cost a few per cent of a big log's time on a terminal), and the handlers are installed
 // without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
 
-#include "console/terminal_device_posix.h"
-#include "console/terminal_output_posix.h"
+#include "terminal/device_posix.h"
+#include "terminal/output_posix.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@
 #include "support/end_request.h"
 #include "support/errors.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr int GuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
@@ -431,4 +431,4 @@ void InstallInterruptGuard() {
       SetAction(signal, OnSignal);
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,6 +1,6 @@
-#include "console/ansi_sgr.h"
+#include "terminal/sgr.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr int Intensity = 8;
@@ -74,4 +74,4 @@ std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
   return std::string(sequence, FormatSgrTransitionAt(from, to, sequence));
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

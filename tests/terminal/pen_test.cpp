@@ -1,7 +1,7 @@
 // The terminal's pen: what each SGR parameter does to it, in both the ';' and the ':' forms,
 // and its parameters written out again, which must set the very same pen.
 
-#include "console/terminal_pen.h"
+#include "terminal/pen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// The parameters that set the pen made of sgrs from the defaults, as FormatPen writes them.
@@ -212,4 +212,4 @@ TEST(TerminalPen, TheProgramsColoursAreThePaletteEntriesOfTheirCodes) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -17,13 +17,13 @@
 #include <memory>
 #include <string_view>
 
-#include "console/ansi_sgr.h"
-#include "console/cursor_column.h"
-#include "console/terminal_device.h"
-#include "console/terminal_state.h"
+#include "terminal/sgr.h"
+#include "terminal/cursor_column.h"
+#include "terminal/device.h"
+#include "terminal/state.h"
 #include "support/out_stream.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 class TTerminalWriter final : private TMendSource {
 public:
@@ -144,4 +144,4 @@ private:
   bool MendFormatted = false;
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

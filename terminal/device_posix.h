@@ -5,9 +5,9 @@
 // the signal itself makes it do even when the terminal takes nothing: the mend then holds for
 // the bytes the terminal did take.
 
-#include "console/terminal_device.h"
+#include "terminal/device.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// The terminal, writing to fd from now on. There is one per process, as there is one set of
 /// signal handlers.
@@ -25,4 +25,4 @@ TTerminalDevice& PosixTerminal(int fd);
 /// program keeps back of it goes out first.
 void InstallInterruptGuard();
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,9 +1,9 @@
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 struct TWidthRange {
@@ -66,4 +66,4 @@ std::size_t JoiningLength(std::string_view bytes) {
   return at;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// What a terminal shows on each side: a console colour 0-15, or TerminalDefault.
 struct TTerminalColors {
@@ -33,4 +33,4 @@ std::string SgrTransition(TTerminalColors from, TTerminalColors to);
 /// nothing.
 std::size_t FormatSgrTransitionAt(TTerminalColors from, TTerminalColors to, char* out) noexcept;
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

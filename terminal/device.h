@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/control_sequences.h"
-#include "console/terminal_pen.h"
-#include "console/terminal_state.h"
+#include "terminal/control_sequences.h"
+#include "terminal/pen.h"
+#include "terminal/state.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// What a signal handler writes to the terminal, formatted ahead, so that the handler only
 /// copies bytes. Leave takes the terminal out of the sequence it is inside, closes a hyperlink
@@ -58,4 +58,4 @@ public:
   virtual bool LineFeedReturns() { return false; }
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

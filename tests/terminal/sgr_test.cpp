@@ -1,10 +1,10 @@
-#include "console/ansi_sgr.h"
+#include "terminal/sgr.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr std::int8_t Default = TTerminalColors::TerminalDefault;
@@ -93,4 +93,4 @@ TEST(SgrTransition, SameColoursNeedNoSequence) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

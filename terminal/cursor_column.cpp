@@ -1,12 +1,12 @@
-#include "console/cursor_column.h"
+#include "terminal/cursor_column.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr unsigned char Backspace = 0x08;
@@ -544,4 +544,4 @@ void TCursorColumn::SetPrivateModes(std::string_view parameters, bool set) {
   });
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,17 +1,17 @@
 // The cursor's column as the bytes written to a terminal move it: characters by their widths,
 // wraps, controls, the cursor's own moves and saves, and what leaves the column in doubt.
 
-#include "console/cursor_column.h"
+#include "terminal/cursor_column.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "console/char_width.h"
-#include "console/control_sequences.h"
+#include "terminal/char_width.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// Feeds bytes as the terminal writer does: text to Advance, each sequence once it has ended.
@@ -211,4 +211,4 @@ TEST(CharWidth, TheWidthsTerminalsAgreeOn) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -2,7 +2,7 @@
 // "terminal" is a pipe that the test reads: what the handlers write, when, and how the program
 // ends; a terminal that takes nothing, and one that another program has made non-blocking.
 
-#include "console/terminal_device_posix.h"
+#include "terminal/device_posix.h"
 #include "support/end_request.h"
 #include "support/in_stream.h"
 
@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// Mends that say where they were made: leave "<n>" for n bytes delivered of a write, resume
@@ -378,4 +378,4 @@ TEST(PosixTerminal, ARequestedEndWhoseTerminalHasGoneEndsBySignal) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,11 +1,11 @@
-#include "console/terminal_pen.h"
+#include "terminal/pen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 bool IsByteValue(int value) { return value >= 0 && value <= 255; }
@@ -502,4 +502,4 @@ std::size_t FormatColorChange(const TPen& from, const TPen& to,
   return writer.Length();
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/ansi_sgr.h"
+#include "terminal/sgr.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// One colour of the pen: the terminal's default, a palette entry (0-7 for SGR 30-37, 8-15 for
 /// 90-97), an entry of the 256 colours (38;5;n), a true colour (38;2;r;g;b, 0xRRGGBB), or a
@@ -102,4 +102,4 @@ std::size_t FormatPen(const TPen& pen, char (&out)[MaxPenParameters]) noexcept;
 std::size_t FormatColorChange(const TPen& from, const TPen& to,
                               char (&out)[MaxPenParameters]) noexcept;
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,13 +1,13 @@
 // POSIX only. TIOCGWINSZ is outside POSIX.1-2008 (its successor has tcgetwinsize) but is what
 // every Unix terminal answers to.
 
-#include "console/terminal_output_posix.h"
+#include "terminal/output_posix.h"
 
 #include <csignal>
 #include <sys/ioctl.h>
 #include <termios.h>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 volatile std::sig_atomic_t Resized = 1;
@@ -48,4 +48,4 @@ bool TerminalLineFeedReturns(int fd) {
          (modes.c_oflag & OCRNL) == 0;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// Where a walk over text stopped, short of the end of a row.
 struct TRowStop {
@@ -140,4 +140,4 @@ private:
   char32_t Smallest = 0; ///< the smallest code its length may encode
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal
