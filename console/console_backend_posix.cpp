@@ -2,7 +2,7 @@
 // sequences in the text the terminal writer hands it (TAnsiConsole).
 
 #include "console/ansi_console.h"
-#include "terminal/device_posix.h"
+#include "terminal/device.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ constexpr std::uint16_t TerminalStartupAttr = 0x07;
 
 class TPosixConsole : public TAnsiConsole {
 public:
-  TPosixConsole() : TAnsiConsole(Terminal::PosixTerminal(STDOUT_FILENO)) {}
+  TPosixConsole() : TAnsiConsole(Terminal::StandardOutputTerminal()) {}
 
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
@@ -44,10 +44,8 @@ public:
     return S_ISCHR(info.st_mode);
   }
 
-  void GuardStartupColors(THandle handle, std::uint16_t) override {
-    Terminal::PosixTerminal(static_cast<int>(handle));
-    Terminal::InstallInterruptGuard();
-  }
+  /// The terminal on standard output is guarded: handle is always its descriptor.
+  void GuardStartupColors(THandle, std::uint16_t) override { Terminal::InstallInterruptGuard(); }
 };
 
 } // namespace
