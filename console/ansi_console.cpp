@@ -1,30 +1,31 @@
 #include "console/ansi_console.h"
 
 namespace Orx::Console {
-
 namespace {
 
 using Terminal::TTerminalColors;
 
-// A side that was not set since a reset shows the terminal's own colour, not a console one.
-TTerminalColors TerminalColorsOf(std::uint16_t attr, TSidesSet sides) {
-  const auto side = [](bool set, int color) {
-    return set ? static_cast<std::int8_t>(color & 0x0F) : TTerminalColors::TerminalDefault;
-  };
-  return {side(sides.Fg, attr), side(sides.Bg, attr >> 4)};
+/// A side no call has set since a reset shows the terminal's own colour, not a console one.
+std::int8_t TerminalSide(TColor color) {
+  return color == NoColor ? TTerminalColors::TerminalDefault
+                          : static_cast<std::int8_t>(color & 0x0F);
 }
 
 } // namespace
 
-bool TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr, TSidesSet sides) {
-  Writer.SetColors(TerminalColorsOf(attr, sides));
-  return true;
+void TAnsiConsole::SetColors(THandle, TConsoleColors colors) {
+  Writer.SetColors({TerminalSide(colors.FgColor), TerminalSide(colors.BgColor)});
 }
 
-void TAnsiConsole::WriteInColors(THandle, std::uint16_t attr, TSidesSet sides,
-                                 std::string_view text) {
-  Writer.SetColors(TerminalColorsOf(attr, sides));
-  Writer.Text(text);
+void TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr) {
+  Writer.SetColors({static_cast<std::int8_t>(attr & 0x0F),
+                    static_cast<std::int8_t>((attr >> 4) & 0x0F)});
+}
+
+void TAnsiConsole::WriteSegment(THandle, std::string_view text, TColor fgColor, TColor bgColor) {
+  Writer.SetColors({TerminalSide(fgColor), TerminalSide(bgColor)});
+  if (!text.empty())
+    Writer.Text(text);
 }
 
 } // namespace Orx::Console

@@ -45,7 +45,7 @@ public:
   }
 
   /// The terminal on standard output is guarded: handle is always its descriptor.
-  void GuardStartupColors(THandle, std::uint16_t) override { Terminal::InstallInterruptGuard(); }
+  void GuardStartupColors(THandle) override { Terminal::InstallInterruptGuard(); }
 };
 
 } // namespace

@@ -12,7 +12,8 @@
 
 #include "support/windows_api.h"
 
-#include "console/console_backend.h"
+#include "console/attribute_console.h"
+#include "console/console_state.h"
 #include "support/out_stream.h"
 
 namespace Orx::Console {
@@ -68,7 +69,7 @@ bool SetGuardedTextAttribute(HANDLE console, WORD attr) {
   return !StartupColorsBack && ::SetConsoleTextAttribute(console, attr) != 0;
 }
 
-class TWin32Console : public TConsoleBackend {
+class TWin32Console : public TAttributeConsole {
 public:
   void BindOutput(TOutStream& out) override { Out = &out; }
 
@@ -93,12 +94,11 @@ public:
   }
 
   // The console draws text with the attributes in force when the text reaches it, so whatever
-  // is still buffered must get there before they change. The sides do not matter here: the
-  // console has no colour of its own apart from the attribute word.
-  bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet) override {
+  // is still buffered must get there before they change.
+  void SetTextAttribute(THandle handle, std::uint16_t attr) override {
     if (Out != nullptr)
       Out->Flush();
-    return SetGuardedTextAttribute(ToWin32(handle), attr);
+    SetGuardedTextAttribute(ToWin32(handle), attr); // the result is ignored
   }
 
   void Write(std::string_view text) override { Out->Write(text); }
@@ -117,8 +117,8 @@ public:
     return ::SetConsoleOutputCP(codePage) != 0;
   }
 
-  void GuardStartupColors(THandle handle, std::uint16_t startupAttr) override {
-    InstallInterruptGuard(ToWin32(handle), startupAttr);
+  void GuardStartupColors(THandle handle) override {
+    InstallInterruptGuard(ToWin32(handle), ConsoleState().DefaultTextAttr);
   }
 
 private:

@@ -1,6 +1,7 @@
 // The terminal backend's colour sequences over text in the terminal's defaults: lazily
 // emitted, in front of the console's next text or at its flush, and the same bytes as
-// SgrTransition. (The text's own colours: tests/terminal/writer_test.cpp.)
+// SgrTransition, whichever call brings the colours. (The text's own colours:
+// tests/terminal/writer_test.cpp.)
 
 #include "console/ansi_console.h"
 #include "console/console_state.h"
@@ -18,10 +19,9 @@ namespace {
 using Terminal::SgrTransition;
 using Terminal::TTerminalColors;
 
-/// What a terminal shows after attr with the sides set: a side not set keeps its own default.
-TTerminalColors ColorsOf(std::uint16_t attr, TSidesSet sides) {
-  return {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
-          sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
+/// What a terminal shows for a console colour or NoColor, its own default.
+std::int8_t Shown(TColor color) {
+  return color == NoColor ? TTerminalColors::TerminalDefault : static_cast<std::int8_t>(color);
 }
 
 TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
@@ -32,16 +32,26 @@ TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
   std::mt19937 random(99);
   std::string expected;
   TTerminalColors inForce, wanted;
+  const auto randomColor = [&random] {
+    return random() % 4 == 0 ? NoColor : static_cast<TColor>(random() % 16);
+  };
   // Random pairs over all sixteen colours and the terminal's default on both sides: far more
   // distinct transitions than the backend keeps, so remembered ones are replaced all the time.
   for (int i = 0; i < 20000; ++i) {
-    const auto attr = static_cast<std::uint16_t>(random() & 0xFF);
-    const TSidesSet sides{random() % 4 != 0, random() % 4 != 0};
-    terminal.SetTextAttribute(1, attr, sides);
-    wanted = ColorsOf(attr, sides);
-    if (random() % 3 == 0)
+    const TConsoleColors colors{randomColor(), randomColor()};
+    wanted = {Shown(colors.FgColor), Shown(colors.BgColor)};
+    switch (random() % 3) {
+    case 0:
+      terminal.SetColors(1, colors);
       continue; // a change with no text after it sends nothing
-    Write("x");
+    case 1:
+      terminal.SetColors(1, colors);
+      Write("x");
+      break;
+    default:
+      terminal.WriteSegment(1, "x", colors.FgColor, colors.BgColor);
+      break;
+    }
     expected += SgrTransition(inForce, wanted) + "x";
     inForce = wanted;
   }

@@ -39,6 +39,6 @@ bool TMemoryTerminal::IsCharacterDevice(THandle) {
   return true;
 }
 
-void TMemoryTerminal::GuardStartupColors(THandle, std::uint16_t) {}
+void TMemoryTerminal::GuardStartupColors(THandle) {}
 
 } // namespace Orx::Testing

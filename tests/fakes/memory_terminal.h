@@ -70,7 +70,7 @@ public:
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
   bool IsCharacterDevice(Console::THandle handle) override;
-  void GuardStartupColors(Console::THandle handle, std::uint16_t startupAttr) override;
+  void GuardStartupColors(Console::THandle handle) override;
 };
 
 } // namespace Orx::Testing
