@@ -1,15 +1,23 @@
 #include "console/ansi_console.h"
 
+#include <array>
+
 namespace Orx::Console {
 namespace {
 
 using Terminal::TTerminalColors;
 
-/// A side no call has set since a reset shows the terminal's own colour, not a console one.
-std::int8_t TerminalSide(TColor color) {
-  return color == NoColor ? TTerminalColors::TerminalDefault
-                          : static_cast<std::int8_t>(color & 0x0F);
-}
+/// What a terminal shows on a side, by the console's colour: the colour of its low four bits,
+/// and for NoColor, a side no call has set since a reset, the terminal's own colour.
+constexpr std::array<std::int8_t, 256> TerminalSides = [] {
+  std::array<std::int8_t, 256> sides{};
+  for (int color = 0; color < 256; ++color)
+    sides[color] = color == NoColor ? TTerminalColors::TerminalDefault
+                                    : static_cast<std::int8_t>(color & 0x0F);
+  return sides;
+}();
+
+std::int8_t TerminalSide(TColor color) { return TerminalSides[color]; }
 
 } // namespace
 

@@ -7,16 +7,13 @@ namespace Orx::Console {
 namespace {
 
 TConsoleBackend* Backend = nullptr;
-TOutStream* Out = nullptr;
+/// Where text that is not for a console goes: before start-up, the platform's standard output.
+TOutStream* Out = &PlatformStdOut();
 TConsoleState State;
 /// The sides the colour calls have set since the last reset; the others are NoColor. The state's
-/// CurrentTextAttr is made from them when it is read, as a terminal needs no word.
+/// CurrentTextAttr is made from them when it is read, as a terminal needs no word. A segment's
+/// colours are kept as they came, their bits above the low four with them.
 TConsoleColors Colors;
-
-TOutStream& Output() { return Out != nullptr ? *Out : PlatformStdOut(); }
-
-/// Only the low four bits of a colour count; NoColor leaves the side as the last reset did.
-TColor SideColor(TColor color) { return color == NoColor ? NoColor : color & 0x0F; }
 
 void HandColorsOver() { Backend->SetColors(State.StdOutHandle, Colors); }
 
@@ -94,12 +91,12 @@ void ResetColors() {
 }
 
 void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor) {
-  if (!State.IsConsoleOutput) {
-    Write(text);
+  if (State.IsConsoleOutput) {
+    Colors = {fgColor, bgColor}; // only the low four bits of a colour count: AttributeWordOf
+    Backend->WriteSegment(State.StdOutHandle, text, fgColor, bgColor);
     return;
   }
-  Colors = {SideColor(fgColor), SideColor(bgColor)};
-  Backend->WriteSegment(State.StdOutHandle, text, fgColor, bgColor);
+  Write(text);
 }
 
 bool InterpretsControlSequences() {
@@ -126,7 +123,7 @@ void Write(std::string_view text) {
   if (State.IsConsoleOutput)
     Backend->Write(text);
   else
-    Output().Write(text);
+    Out->Write(text);
 }
 
 void WriteLineEnd() { Write(Strings::LineBreak); }
@@ -140,7 +137,7 @@ void WriteLine(std::string_view text) {
 void Flush() {
   if (State.IsConsoleOutput)
     Backend->Flush();
-  Output().Flush();
+  Out->Flush();
 }
 
 void EndText() {
@@ -156,7 +153,7 @@ const TConsoleState& ConsoleState() {
 
 void ResetConsoleModule() {
   Backend = nullptr;
-  Out = nullptr;
+  Out = &PlatformStdOut();
   State = TConsoleState{};
   Colors = {};
 }

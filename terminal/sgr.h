@@ -2,6 +2,7 @@
 // Terminal colour control sequences (ANSI SGR) for the sixteen console colours. Pure: colours
 // in, bytes out.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,9 @@ struct TTerminalColors {
   static constexpr std::int8_t TerminalDefault = -1;
   std::int8_t Fg = TerminalDefault;
   std::int8_t Bg = TerminalDefault;
-  friend bool operator==(TTerminalColors, TTerminalColors) = default;
+  friend bool operator==(TTerminalColors a, TTerminalColors b) {
+    return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b); // one comparison
+  }
 };
 
 /// The SGR colour index of a console colour: red 1, green 2, blue 4 (intensity dropped).

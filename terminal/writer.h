@@ -12,16 +12,19 @@
 // in force, which the text alone would not have left there. And where the tty turns each LF
 // into CR LF on its way, the program's CR LF goes out as LF, so that the terminal gets one CR.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "terminal/sgr.h"
+#include "support/out_stream.h"
 #include "terminal/cursor_column.h"
 #include "terminal/device.h"
+#include "terminal/sgr.h"
+#include "terminal/short_text.h"
 #include "terminal/state.h"
-#include "support/out_stream.h"
 
 namespace Orx::Terminal {
 
@@ -36,11 +39,15 @@ public:
 
   /// Text, in the program's colours set last, or the text's own where they are the defaults.
   /// Its control sequences go through as they came.
-  void Text(std::string_view bytes);
+  void Text(std::string_view bytes) {
+    if (!WriteShort<InlineText>(bytes))
+      WriteText(bytes);
+  }
   /// The program's colours for the text that follows; nothing is written until text follows or
   /// the writer flushes.
   void SetColors(TTerminalColors wanted) {
-    Interrupted = Interrupted && wanted == Wanted;
+    if (Interrupted && !(wanted == Wanted))
+      Interrupted = false;
     Wanted = wanted;
   }
   /// Hands everything to the terminal, the colours set last included.
@@ -51,8 +58,50 @@ public:
   void EndText();
 
 private:
+  /// Room for the longest sequence of the program's own, which always goes out whole.
+  static constexpr std::size_t MaxOwnSequence = 2 + MaxPenParameters + 1;
+
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
 
+  /// Up to this many bytes (two words) the way of most text takes few registers, so that it
+  /// costs little where Text is inlined; the longer short texts take it out of line.
+  static constexpr std::size_t InlineText = 16;
+
+  /// Most of the text: a short piece of printable ASCII, at most Limit bytes, that the buffer
+  /// has room for, outside the text's sequences, where the column has been followed up to the
+  /// end of the buffer and the row has room for it, in the terminal's defaults or in colours
+  /// whose sequence is kept. The sequence and the text are copied in front of the check: where
+  /// it fails, they are written over. False, with nothing written, where the text is not such a
+  /// piece.
+  template <std::size_t Limit>
+  bool WriteShort(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    if (size - 1 >= Limit || Capacity - Used < ShortText::MaxSize + MaxOwnSequence ||
+        Followed != Used || size > Column.Room() || Text_.Inside())
+      return false;
+    char* const out = Buffer.get() + Used;
+    std::size_t sequence = 0;
+    if (!(Wanted == InForce)) {
+      const TSgrSlot* slot = Text_.PenIsDefault() ? KeptSequence() : nullptr;
+      if (slot == nullptr)
+        return false;
+      std::memcpy(out, slot->Bytes, MaxSgrLength);
+      sequence = slot->Length;
+    }
+    if (!ShortText::Printable<true>(out + sequence, bytes.data(), size))
+      return false;
+    if (sequence > 0) {
+      EverColored = true;
+      InForce = Wanted;
+      Interrupted = false;
+    }
+    Used += sequence + size;
+    Followed = Used;
+    Column.AdvanceInRoom(size);
+    return true;
+  }
+  /// Text, whatever it holds.
+  void WriteText(std::string_view bytes);
   /// The characters at the start of bytes that join the one before, in the colours in force;
   /// returns their length.
   std::size_t WriteJoining(std::string_view bytes);
@@ -122,12 +171,22 @@ private:
     char Bytes[MaxSgrLength] = {};
   };
   static constexpr std::uint32_t NoKey = 0x80808080; // no colour is -128
+  /// The two bytes of the pair, as one.
   static std::uint32_t KeyOf(TTerminalColors colors) {
-    return static_cast<std::uint8_t>(colors.Fg) | static_cast<std::uint32_t>(
-                                                      static_cast<std::uint8_t>(colors.Bg)) << 8;
+    return std::bit_cast<std::uint16_t>(colors);
   }
-  static constexpr int SgrCacheBits = 6;
+  static constexpr int SgrCacheBits = 8;
   TSgrSlot SgrCache[1 << SgrCacheBits];
+  std::uint32_t PairKey() const { return KeyOf(InForce) | KeyOf(Wanted) << 16; }
+  TSgrSlot& SlotOf(std::uint32_t key) {
+    return SgrCache[(key * 0x9E3779B1u) >> (32 - SgrCacheBits)];
+  }
+  /// The sequence kept for the colours in force and those wanted; nullptr when none is.
+  const TSgrSlot* KeptSequence() {
+    const std::uint32_t key = PairKey();
+    const TSgrSlot& slot = SlotOf(key);
+    return slot.Key == key ? &slot : nullptr;
+  }
 
   // The write in progress: its bytes, the terminal's state before and after them.
   std::string_view Chunk;
