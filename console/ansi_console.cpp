@@ -7,13 +7,19 @@ namespace {
 
 using Terminal::TTerminalColors;
 
-/// What a terminal shows on a side, by the console's colour: the colour of its low four bits,
-/// and for NoColor, a side no call has set since a reset, the terminal's own colour.
+/// The entry of a terminal's palette that shows a console colour: the console's bits are blue 1,
+/// green 2, red 4, the palette's red 1, green 2, blue 4, and both take 8 for the bright ones.
+constexpr std::int8_t PaletteEntry(int color) {
+  return static_cast<std::int8_t>(((color & 1) << 2) | (color & 2) | ((color & 4) >> 2) |
+                                  (color & 8));
+}
+
+/// What a terminal shows on a side, by the console's colour: the palette entry of its low four
+/// bits, and for NoColor, a side no call has set since a reset, the terminal's own colour.
 constexpr std::array<std::int8_t, 256> TerminalSides = [] {
   std::array<std::int8_t, 256> sides{};
   for (int color = 0; color < 256; ++color)
-    sides[color] = color == NoColor ? TTerminalColors::TerminalDefault
-                                    : static_cast<std::int8_t>(color & 0x0F);
+    sides[color] = color == NoColor ? TTerminalColors::TerminalDefault : PaletteEntry(color & 0x0F);
   return sides;
 }();
 
@@ -26,8 +32,7 @@ void TAnsiConsole::SetColors(THandle, TConsoleColors colors) {
 }
 
 void TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr) {
-  Writer.SetColors({static_cast<std::int8_t>(attr & 0x0F),
-                    static_cast<std::int8_t>((attr >> 4) & 0x0F)});
+  Writer.SetColors({PaletteEntry(attr & 0x0F), PaletteEntry((attr >> 4) & 0x0F)});
 }
 
 void TAnsiConsole::WriteSegment(THandle, std::string_view text, TColor fgColor, TColor bgColor) {

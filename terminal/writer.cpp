@@ -239,36 +239,20 @@ void TTerminalWriter::AppendWhole(std::string_view bytes) {
 }
 
 std::size_t TTerminalWriter::FormatColorSequence(char* out) {
-  if (Text_.PenIsDefault()) {
-    // The text in the terminal's defaults, as most text is: the sequences of the sixteen
-    // colours alone, which a reset ends. A few pairs of colours come again and again.
-    const std::uint32_t key = PairKey();
-    TSgrSlot& slot = SlotOf(key);
-    if (slot.Key != key) {
-      slot.Key = key;
-      slot.Length = static_cast<std::uint8_t>(FormatSgrTransitionAt(InForce, Wanted, slot.Bytes));
-    }
-    std::memcpy(out, slot.Bytes, MaxSgrLength);
-    return slot.Length;
+  if (!Text_.PenIsDefault())
+    return FormatColorChange(Text_.Pen(), InForce, Wanted, out);
+  // The text in the terminal's defaults, as most text is: a few pairs of colours come again and
+  // again, and their sequences are kept.
+  const std::uint32_t key = PairKey();
+  TSgrSlot& slot = SlotOf(key);
+  if (slot.Key != key) {
+    char sequence[MaxColorChange];
+    slot.Key = key;
+    slot.Length = static_cast<std::uint8_t>(FormatColorChange(TPen{}, InForce, Wanted, sequence));
+    std::memcpy(slot.Bytes, sequence, slot.Length);
   }
-  // Only the colours differ between the two pens; naming the sides that change is mostly
-  // shortest, a reset and the whole pen sometimes.
-  const TPen& text = Text_.Pen();
-  const TPen from = WithColors(text, InForce);
-  const TPen to = WithColors(text, Wanted);
-  char change[MaxPenParameters];
-  const std::size_t changeLength = FormatColorChange(from, to, change);
-  if (changeLength == 0)
-    return 0;
-  char whole[MaxPenParameters];
-  const std::size_t wholeLength = FormatPen(to, whole);
-  const bool reset = wholeLength < changeLength;
-  std::size_t length = 0;
-  Put(out, length, "\x1b[");
-  Put(out, length, reset ? std::string_view(whole, wholeLength)
-                         : std::string_view(change, changeLength));
-  Put(out, length, "m");
-  return length;
+  std::memcpy(out, slot.Bytes, MaxKeptSequence);
+  return slot.Length;
 }
 
 void TTerminalWriter::WritePendingColors() {

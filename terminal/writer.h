@@ -22,7 +22,8 @@
 #include "support/out_stream.h"
 #include "terminal/cursor_column.h"
 #include "terminal/device.h"
-#include "terminal/sgr.h"
+#include "terminal/colors.h"
+#include "terminal/pen.h"
 #include "terminal/short_text.h"
 #include "terminal/state.h"
 
@@ -59,7 +60,10 @@ public:
 
 private:
   /// Room for the longest sequence of the program's own, which always goes out whole.
-  static constexpr std::size_t MaxOwnSequence = 2 + MaxPenParameters + 1;
+  static constexpr std::size_t MaxOwnSequence = MaxColorChange;
+  /// Room for a change of the program's colours over the terminal's default pen,
+  /// "ESC[97;107m", and more.
+  static constexpr std::size_t MaxKeptSequence = 16;
 
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
 
@@ -85,7 +89,7 @@ private:
       const TSgrSlot* slot = Text_.PenIsDefault() ? KeptSequence() : nullptr;
       if (slot == nullptr)
         return false;
-      std::memcpy(out, slot->Bytes, MaxSgrLength);
+      std::memcpy(out, slot->Bytes, MaxKeptSequence);
       sequence = slot->Length;
     }
     if (!ShortText::Printable<true>(out + sequence, bytes.data(), size))
@@ -168,7 +172,7 @@ private:
   struct TSgrSlot {
     std::uint32_t Key = NoKey;
     std::uint8_t Length = 0;
-    char Bytes[MaxSgrLength] = {};
+    char Bytes[MaxKeptSequence] = {};
   };
   static constexpr std::uint32_t NoKey = 0x80808080; // no colour is -128
   /// The two bytes of the pair, as one.

@@ -1,7 +1,7 @@
 // The terminal backend's colour sequences over text in the terminal's defaults: lazily
-// emitted, in front of the console's next text or at its flush, and the same bytes as
-// SgrTransition, whichever call brings the colours. (The text's own colours:
-// tests/terminal/writer_test.cpp.)
+// emitted, in front of the console's next text or at its flush, each console colour the palette
+// entry that shows it, and the same bytes as the terminal's one formatter gives for them,
+// whichever call brings the colours. (The text's own colours: tests/terminal/writer_test.cpp.)
 
 #include "console/ansi_console.h"
 #include "console/console_state.h"
@@ -16,15 +16,25 @@
 namespace Orx::Console {
 namespace {
 
-using Terminal::SgrTransition;
 using Terminal::TTerminalColors;
 
-/// What a terminal shows for a console colour or NoColor, its own default.
+/// What a terminal shows for a console colour or NoColor, its own default: the palette entry of
+/// the colour's name (SGR 30 black, 31 red, 32 green, 33 yellow, 34 blue, 35 magenta, 36 cyan,
+/// 37 grey, and 90-97 the bright ones).
 std::int8_t Shown(TColor color) {
-  return color == NoColor ? TTerminalColors::TerminalDefault : static_cast<std::int8_t>(color);
+  // By console colour: Black, DarkBlue, DarkGreen, DarkCyan, DarkRed, DarkMagenta, DarkYellow,
+  // Gray, then the bright ones in the same order.
+  constexpr std::int8_t Entries[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return color == NoColor ? TTerminalColors::TerminalDefault : Entries[color];
 }
 
-TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
+/// The sequence between two pairs over the terminal's default pen.
+std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
+  char out[Terminal::MaxColorChange];
+  return std::string(out, Terminal::FormatColorChange(Terminal::TPen{}, from, to, out));
+}
+
+TEST(AnsiConsole, EveryTransitionIsTheFormattersAlsoAfterThousandsOfOthers) {
   TStringSink sink;
   TOutStream out(sink);
   Testing::TMemoryTerminal terminal(sink);

@@ -191,7 +191,7 @@ TEST(TerminalPen, AColourChangeNamesTheSidesThatDifferAndSetsThem) {
     to.Fg = other.Fg;
     to.Bg = other.Bg;
     char out[MaxPenParameters];
-    const std::size_t length = FormatColorChange(from, to, out);
+    const std::size_t length = FormatSideChanges(from, to, out);
     EXPECT_EQ(length == 0, from == to);
     TPen changed = from;
     ApplySgr(changed, std::string_view(out, length));
@@ -207,7 +207,7 @@ TEST(TerminalPen, TheProgramsColoursAreThePaletteEntriesOfTheirCodes) {
   const TPen shown = WithColors(text, {15, 5}); // White on DarkMagenta: 97 and 45
   char out[MaxPenParameters];
   EXPECT_EQ(std::string(out, FormatPen(shown, out)), "0;1;97;45");
-  const TPen oneSide = WithColors(text, {12, TTerminalColors::TerminalDefault});
+  const TPen oneSide = WithColors(text, {9, TTerminalColors::TerminalDefault});
   EXPECT_EQ(std::string(out, FormatPen(oneSide, out)), "0;1;91;48;5;9");
 }
 

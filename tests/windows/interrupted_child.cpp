@@ -61,11 +61,11 @@ int RunOnTheTerminalDevice(bool guarded, std::string_view activity, HANDLE ready
     writer.Text(text);
     writer.Flush();
   };
-  write({15, 1}, "highlighted");
+  write({15, 4}, "highlighted"); // palette entries: white on blue
   ::SetEvent(ready);
   while (activity == "busy") {
-    write({14, 4}, "busy");
-    write({15, 1}, "more");
+    write({11, 1}, "busy");
+    write({15, 4}, "more");
   }
   ::Sleep(INFINITE);
   return 0;
