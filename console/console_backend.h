@@ -19,7 +19,7 @@ namespace Orx::Console {
 using THandle = std::intptr_t;
 inline constexpr THandle InvalidHandle = -1;
 
-enum class TStdStream { Input, Output, Error };
+enum class TStdStream { Input, Output };
 
 class TConsoleBackend {
 public:

@@ -24,8 +24,6 @@ public:
       return STDIN_FILENO;
     case TStdStream::Output:
       return STDOUT_FILENO;
-    case TStdStream::Error:
-      return STDERR_FILENO;
     }
     return InvalidHandle;
   }

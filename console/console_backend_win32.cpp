@@ -79,8 +79,6 @@ public:
       return FromWin32(::GetStdHandle(STD_INPUT_HANDLE));
     case TStdStream::Output:
       return FromWin32(::GetStdHandle(STD_OUTPUT_HANDLE));
-    case TStdStream::Error:
-      return FromWin32(::GetStdHandle(STD_ERROR_HANDLE));
     }
     return InvalidHandle;
   }

@@ -39,7 +39,6 @@ void InitConsole() {
     return;
   State.StdInHandle = Backend->GetStdHandle(TStdStream::Input);
   State.StdOutHandle = Backend->GetStdHandle(TStdStream::Output);
-  Backend->GetStdHandle(TStdStream::Error);
   if (State.StdOutHandle == InvalidHandle)
     return;
   std::uint16_t attr = 0;

@@ -55,21 +55,4 @@ inline bool Printable(char* out, const char* data, std::size_t size) {
   return unprintable == 0;
 }
 
-/// Copies size bytes, at most MaxSize, from data to out.
-inline void Copy(char* out, const char* data, std::size_t size) {
-  if (size < 4) {
-    for (std::size_t i = 0; i < size; ++i)
-      out[i] = data[i];
-    return;
-  }
-  if (size < 8) {
-    std::memcpy(out, data, 4);
-    std::memcpy(out + size - 4, data + size - 4, 4);
-    return;
-  }
-  for (std::size_t at = 0; at + 8 <= size; at += 8)
-    std::memcpy(out + at, data + at, 8);
-  std::memcpy(out + size - 8, data + size - 8, 8);
-}
-
 } // namespace Orx::Terminal::ShortText

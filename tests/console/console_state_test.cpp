@@ -26,7 +26,7 @@ TEST_F(TConsoleTest, StartUpRecordsTheConsoleAsItIs) {
   EXPECT_EQ(state.CurrentTextAttr, 0x07);
   EXPECT_EQ(state.SavedOutputCodePage, 437u);
   EXPECT_EQ(Fake.Calls, (std::vector<std::string>{
-                            "GetStdHandle(Input)", "GetStdHandle(Output)", "GetStdHandle(Error)",
+                            "GetStdHandle(Input)", "GetStdHandle(Output)",
                             "GetScreenBufferAttributes(11)", "GetOutputCodePage"}));
   EXPECT_EQ(Output(), "") << "start-up sets no colours";
 }

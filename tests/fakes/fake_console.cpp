@@ -22,9 +22,6 @@ THandle TFakeConsole::GetStdHandle(TStdStream stream) {
   case TStdStream::Output:
     Calls.push_back("GetStdHandle(Output)");
     return OutputHandle;
-  case TStdStream::Error:
-    Calls.push_back("GetStdHandle(Error)");
-    return 12;
   }
   return InvalidHandle;
 }
