@@ -35,10 +35,9 @@ void TAnsiConsole::SetTextAttribute(THandle, std::uint16_t attr) {
   Writer.SetColors({PaletteEntry(attr & 0x0F), PaletteEntry((attr >> 4) & 0x0F)});
 }
 
-void TAnsiConsole::WriteSegment(THandle, std::string_view text, TColor fgColor, TColor bgColor) {
+void TAnsiConsole::WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
   Writer.SetColors({TerminalSide(fgColor), TerminalSide(bgColor)});
-  if (!text.empty())
-    Writer.Text(text);
+  Writer.Text(text); // an empty one writes nothing, not even the colours
 }
 
 } // namespace Orx::Console

@@ -23,8 +23,7 @@ public:
   /// Record the colours wanted; nothing is written until text follows or the console flushes.
   void SetColors(THandle handle, TConsoleColors colors) override;
   void SetTextAttribute(THandle handle, std::uint16_t attr) override;
-  void WriteSegment(THandle handle, std::string_view text, TColor fgColor,
-                    TColor bgColor) override;
+  void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) override;
   void Write(std::string_view text) override { Writer.Text(text); }
   void Flush() override { Writer.Flush(); }
   void EndText() override { Writer.EndText(); }

@@ -8,8 +8,8 @@ void TAttributeConsole::SetColors(THandle handle, TConsoleColors colors) {
   SetTextAttribute(handle, AttributeWordOf(colors)); // the result is ignored
 }
 
-void TAttributeConsole::WriteSegment(THandle handle, std::string_view text, TColor fgColor,
-                                     TColor bgColor) {
+void TAttributeConsole::WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
+  const THandle handle = ConsoleState().StdOutHandle;
   TConsoleColors colors;
   SetColors(handle, colors);
   if (fgColor != NoColor) {

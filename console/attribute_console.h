@@ -16,8 +16,7 @@ public:
   void SetColors(THandle handle, TConsoleColors colors) final;
   /// The calls of a segment one by one, each word handed over at once: the reset, the
   /// foreground where it is given, the background where it is given, then the text.
-  void WriteSegment(THandle handle, std::string_view text, TColor fgColor,
-                    TColor bgColor) final;
+  void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) final;
 };
 
 } // namespace Orx::Console

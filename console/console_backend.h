@@ -39,11 +39,11 @@ public:
   /// The colours of the attribute word attr, and on a console of attribute words the bits above
   /// them too, for the text that follows.
   virtual void SetTextAttribute(THandle handle, std::uint16_t attr) = 0;
-  /// One segment of text in its colours, fgColor and bgColor each a console colour or NoColor:
-  /// what SetColors after a reset and then after each side that is not NoColor, then Write, leave.
-  /// Where only the colours set last before text count (a terminal), in one step.
-  virtual void WriteSegment(THandle handle, std::string_view text, TColor fgColor,
-                            TColor bgColor) = 0;
+  /// One segment of text on standard output in its colours, fgColor and bgColor each a console
+  /// colour or NoColor: what SetColors after a reset and then after each side that is not
+  /// NoColor, then Write, leave. Where only the colours set last before text count (a
+  /// terminal), in one step.
+  virtual void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) = 0;
   /// Writes text to the console in the colours set last. Only while standard output is a
   /// console.
   virtual void Write(std::string_view text) = 0;

@@ -92,7 +92,7 @@ void ResetColors() {
 void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor) {
   if (State.IsConsoleOutput) {
     Colors = {fgColor, bgColor}; // only the low four bits of a colour count: AttributeWordOf
-    Backend->WriteSegment(State.StdOutHandle, text, fgColor, bgColor);
+    Backend->WriteSegment(text, fgColor, bgColor);
     return;
   }
   Write(text);

@@ -34,6 +34,9 @@ constexpr TWidthRange Ranges[] = {
 } // namespace
 
 int CharWidth(char32_t code) {
+  // The Latin letters beyond ASCII, which most such text is made of, without the search.
+  if (code >= 0x00AE && code <= 0x02FF)
+    return 1;
   const auto* range = std::upper_bound(std::begin(Ranges), std::end(Ranges), code,
                                        [](char32_t c, const TWidthRange& r) { return c < r.First; });
   if (range == std::begin(Ranges))

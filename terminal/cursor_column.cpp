@@ -213,9 +213,13 @@ TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
     std::size_t length = 0;
     int width = 0;
     if (byte >= 0x80 && Needed == 0 && Known() && AutoWrap &&
-        WholeCharAt(bytes.substr(at), length, width) && width > 0 && width <= Width_ &&
-        Col + width > Width_)
-      return {TRowStop::TKind::Wrap, at, length, width};
+        WholeCharAt(bytes.substr(at), length, width)) {
+      if (width > 0 && width <= Width_ && Col + width > Width_)
+        return {TRowStop::TKind::Wrap, at, length, width};
+      Print(width); // as its bytes one by one would leave the column
+      at += length;
+      continue;
+    }
     Step(byte);
     ++at;
   }

@@ -58,13 +58,16 @@ void Put(char* out, std::size_t& size, std::string_view bytes) {
 
 TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize)
     : Device(device), Capacity(std::max(bufferSize, MaxOwnSequence + 32)),
+      ShortTextEnd(Capacity >= ShortText::MaxSize + MaxOwnSequence
+                       ? Capacity - (ShortText::MaxSize + MaxOwnSequence) + 1
+                       : 0),
       Buffer(new char[Capacity]), LineFeedReturns(device.LineFeedReturns()) {
   Column.SetWidth(device.Columns());
   Column.SetLineFeedReturns(LineFeedReturns);
 }
 
 void TTerminalWriter::WriteText(std::string_view bytes) {
-  if (WriteShort<ShortText::MaxSize>(bytes))
+  if (bytes.empty())
     return;
   // A combining mark after a change of colours would not join the character before it in every
   // terminal: it goes out in that character's colours, before the change.
@@ -139,6 +142,9 @@ void TTerminalWriter::WritePlain(std::string_view bytes) {
   if (!(Wanted == InForce))
     WritePendingColors();
   AppendPlain(bytes);
+  // Followed now, not when the next highlight needs the column: it may then take the way of
+  // most text, which needs the column followed up to the end of the buffer.
+  FollowColumn();
 }
 
 void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
@@ -238,21 +244,29 @@ void TTerminalWriter::AppendWhole(std::string_view bytes) {
   Followed = Used;
 }
 
+std::uint8_t TTerminalWriter::NumberOf(TTerminalColors colors) {
+  std::uint8_t& number = PairNumbers[PlaceOf(colors)];
+  if (number == 0 && PairsNumbered < MaxNumberedPairs)
+    number = static_cast<std::uint8_t>(++PairsNumbered);
+  return number;
+}
+
 std::size_t TTerminalWriter::FormatColorSequence(char* out) {
   if (!Text_.PenIsDefault())
     return FormatColorChange(Text_.Pen(), InForce, Wanted, out);
-  // The text in the terminal's defaults, as most text is: a few pairs of colours come again and
-  // again, and their sequences are kept.
-  const std::uint32_t key = PairKey();
-  TSgrSlot& slot = SlotOf(key);
-  if (slot.Key != key) {
+  // The text in the terminal's defaults, as most text is: the sequence is kept for the pairs.
+  const std::uint8_t from = NumberOf(InForce), to = NumberOf(Wanted);
+  if (from == 0 || to == 0)
+    return FormatColorChange(TPen{}, InForce, Wanted, out);
+  TKeptSequence& kept = Kept[from][to];
+  if (kept.Length == 0) {
     char sequence[MaxColorChange];
-    slot.Key = key;
-    slot.Length = static_cast<std::uint8_t>(FormatColorChange(TPen{}, InForce, Wanted, sequence));
-    std::memcpy(slot.Bytes, sequence, slot.Length);
+    const std::size_t length = FormatColorChange(TPen{}, InForce, Wanted, sequence);
+    kept.Length = static_cast<std::uint8_t>(length);
+    std::memcpy(kept.Bytes, sequence, length);
   }
-  std::memcpy(out, slot.Bytes, MaxKeptSequence);
-  return slot.Length;
+  std::memcpy(out, &kept, MaxKeptSequence);
+  return kept.Length;
 }
 
 void TTerminalWriter::WritePendingColors() {
@@ -265,7 +279,7 @@ void TTerminalWriter::WritePendingColors() {
   Used += length;
   Followed = Used;
   EverColored = EverColored || length > 0;
-  InForce = Wanted;
+  TakeInForce(Wanted);
   Interrupted = false;
 }
 
@@ -291,7 +305,7 @@ void TTerminalWriter::EndText() {
     AppendWhole(ResetSequence);
     Text_.ResetPen();
   }
-  InForce = {};
+  TakeInForce({});
   Flush();
 }
 
@@ -337,7 +351,8 @@ void TTerminalWriter::Deliver(std::size_t count, bool endsInSequence) {
     if (Reached != &Delivered)
       Delivered.CopyFrom(*Reached, true);
     Text_.CopyFrom(Delivered, true);
-    InForce = Wanted = {};
+    Wanted = {};
+    TakeInForce({});
     Used = Followed = 0;
     SequenceStart = NoSequence;
     throw;

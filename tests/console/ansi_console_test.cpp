@@ -59,7 +59,7 @@ TEST(AnsiConsole, EveryTransitionIsTheFormattersAlsoAfterThousandsOfOthers) {
       Write("x");
       break;
     default:
-      terminal.WriteSegment(1, "x", colors.FgColor, colors.BgColor);
+      terminal.WriteSegment("x", colors.FgColor, colors.BgColor);
       break;
     }
     expected += SgrTransition(inForce, wanted) + "x";
