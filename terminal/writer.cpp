@@ -142,9 +142,6 @@ void TTerminalWriter::WritePlain(std::string_view bytes) {
   if (!(Wanted == InForce))
     WritePendingColors();
   AppendPlain(bytes);
-  // Followed now, not when the next highlight needs the column: it may then take the way of
-  // most text, which needs the column followed up to the end of the buffer.
-  FollowColumn();
 }
 
 void TTerminalWriter::WriteWithinRows(std::string_view bytes) {
