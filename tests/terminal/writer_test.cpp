@@ -651,7 +651,9 @@ TEST(TerminalWriterRows, TheBytesAreTheSameWhereverTheTextIsCut) {
     const std::vector<TStep> cutSteps = {Text("xx"), Colors(WhiteOnDarkMagenta),
                                          Text(text.substr(0, cut)), FlushStep(),
                                          Text(text.substr(cut)), Colors(NoColors), Text("end")};
-    if (text[cut - 1] < 0 && text[cut] < 0 && (text[cut] & 0xc0) == 0x80)
+    // char is unsigned on arm64: the bytes are read as unsigned ones.
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    if (byte(cut - 1) >= 0x80 && (byte(cut) & 0xc0) == 0x80)
       continue; // a character cut in two cannot be drawn again whole
     EXPECT_EQ(Printable(WrittenOn(cutSteps, 7)), Printable(expected)) << "cut at " << cut;
   }
