@@ -5,7 +5,7 @@
 namespace Orx::Console {
 
 void TAttributeConsole::SetColors(THandle handle, TConsoleColors colors) {
-  SetTextAttribute(handle, AttributeWordOf(colors)); // the result is ignored
+  SetTextAttribute(handle, AttributeWordOf(colors));
 }
 
 void TAttributeConsole::WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) {
