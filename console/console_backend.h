@@ -1,9 +1,13 @@
 #pragma once
 // The console operations the colour logic needs, one small interface with a backend per
-// platform. Abstract so that tests can run the logic against a fake console that records calls.
+// platform: the Windows console, which takes attribute words beside the text (TAttributeConsole),
+// and a terminal, which takes the colours themselves in the text (TAnsiConsole). Abstract so
+// that tests can run the logic against a fake console that records calls.
 
 #include <cstdint>
 #include <string_view>
+
+#include "console/color_spec.h"
 
 namespace Orx {
 class TOutStream;
@@ -15,14 +19,7 @@ namespace Orx::Console {
 using THandle = std::intptr_t;
 inline constexpr THandle InvalidHandle = -1;
 
-enum class TStdStream { Input, Output, Error };
-
-/// Which sides of an attribute word were set since the last reset. A terminal shows its own
-/// default colour on a side that was not; the Windows console ignores this.
-struct TSidesSet {
-  bool Fg = false;
-  bool Bg = false;
-};
+enum class TStdStream { Input, Output };
 
 class TConsoleBackend {
 public:
@@ -34,21 +31,22 @@ public:
   virtual THandle GetStdHandle(TStdStream stream) = 0;
   /// True when handle is a console screen buffer; attr receives its current attribute word.
   virtual bool GetScreenBufferAttributes(THandle handle, std::uint16_t& attr) = 0;
-  /// Sets the colours of the text that follows: at once, or with the next text or flush.
-  virtual bool SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) = 0;
-  /// True when only the colours set last before text follows count (a terminal, where a change
-  /// goes out lazily with the text): several changes in a row may then be handed over as one.
-  /// False where every change is made at once and counts (the Windows console).
-  virtual bool KeepsOnlyTheLastColors() { return false; }
+  /// The colours of the text that follows, as the colour calls leave them: each side a console
+  /// colour (0-15), or NoColor where no call has set it since the last reset, so that it shows
+  /// the console's start-up colour (on a terminal, the terminal's own default colour). At once,
+  /// or with the next text or flush.
+  virtual void SetColors(THandle handle, TConsoleColors colors) = 0;
+  /// The colours of the attribute word attr, and on a console of attribute words the bits above
+  /// them too, for the text that follows.
+  virtual void SetTextAttribute(THandle handle, std::uint16_t attr) = 0;
+  /// One segment of text on standard output in its colours, fgColor and bgColor each a console
+  /// colour or NoColor: what SetColors after a reset and then after each side that is not
+  /// NoColor, then Write, leave. Where only the colours set last before text count (a
+  /// terminal), in one step.
+  virtual void WriteSegment(std::string_view text, TColor fgColor, TColor bgColor) = 0;
   /// Writes text to the console in the colours set last. Only while standard output is a
   /// console.
   virtual void Write(std::string_view text) = 0;
-  /// SetTextAttribute, then Write: in one call where only the last colours count.
-  virtual void WriteInColors(THandle handle, std::uint16_t attr, TSidesSet sides,
-                             std::string_view text) {
-    SetTextAttribute(handle, attr, sides);
-    Write(text);
-  }
   /// Hands everything written so far to the console, the colours set last included.
   virtual void Flush() = 0;
   /// The text is over: a console that acts on the text's control sequences closes a sequence
@@ -62,8 +60,9 @@ public:
   virtual std::uint32_t GetOutputCodePage() = 0;
   virtual bool SetOutputCodePage(std::uint32_t codePage) = 0;
   /// From now on an interrupt, a suspend or the closing of the console never leaves handle in
-  /// other colours than startupAttr, as the console keeps its colours when a process dies.
-  virtual void GuardStartupColors(THandle handle, std::uint16_t startupAttr) = 0;
+  /// other colours than those it had at start-up, as the console keeps its colours when a
+  /// process dies.
+  virtual void GuardStartupColors(THandle handle) = 0;
 };
 
 /// The backend of the platform the program is built for; lives as long as the process.

@@ -2,7 +2,7 @@
 // sequences in the text the terminal writer hands it (TAnsiConsole).
 
 #include "console/ansi_console.h"
-#include "console/terminal_device_posix.h"
+#include "terminal/device.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ constexpr std::uint16_t TerminalStartupAttr = 0x07;
 
 class TPosixConsole : public TAnsiConsole {
 public:
-  TPosixConsole() : TAnsiConsole(PosixTerminal(STDOUT_FILENO)) {}
+  TPosixConsole() : TAnsiConsole(Terminal::StandardOutputTerminal()) {}
 
   THandle GetStdHandle(TStdStream stream) override {
     switch (stream) {
@@ -24,8 +24,6 @@ public:
       return STDIN_FILENO;
     case TStdStream::Output:
       return STDOUT_FILENO;
-    case TStdStream::Error:
-      return STDERR_FILENO;
     }
     return InvalidHandle;
   }
@@ -44,10 +42,8 @@ public:
     return S_ISCHR(info.st_mode);
   }
 
-  void GuardStartupColors(THandle handle, std::uint16_t) override {
-    PosixTerminal(static_cast<int>(handle));
-    InstallInterruptGuard();
-  }
+  /// The terminal on standard output is guarded: handle is always its descriptor.
+  void GuardStartupColors(THandle) override { Terminal::InstallInterruptGuard(); }
 };
 
 } // namespace

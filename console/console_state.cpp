@@ -7,37 +7,15 @@ namespace Orx::Console {
 namespace {
 
 TConsoleBackend* Backend = nullptr;
-TOutStream* Out = nullptr;
+/// Where text that is not for a console goes: before start-up, the platform's standard output.
+TOutStream* Out = &PlatformStdOut();
 TConsoleState State;
-// Sides set since the last reset; a terminal keeps its own default colour on the others.
-TSidesSet SidesSet;
-// Whether the console is a backend that KeepsOnlyTheLastColors, asked once at start-up.
-bool BackendKeepsLastColors = false;
+/// The sides the colour calls have set since the last reset; the others are NoColor. The state's
+/// CurrentTextAttr is made from them when it is read, as a terminal needs no word. A segment's
+/// colours are kept as they came, their bits above the low four with them.
+TConsoleColors Colors;
 
-void HandToConsole(std::uint16_t attr, TSidesSet sides) {
-  if (Backend != nullptr)
-    Backend->SetTextAttribute(State.StdOutHandle, attr, sides); // the result is ignored
-}
-
-TOutStream& Output() { return Out != nullptr ? *Out : PlatformStdOut(); }
-
-/// The attribute word and sides that ResetColors, then SetFgColor and SetBgColor with the
-/// colours that are not NoColor leave, taken on at once: the start-up word, then each side set,
-/// the flags above the colours dropped as SetFgColor and SetBgColor drop them.
-std::uint16_t TakeSegmentColors(TColor fgColor, TColor bgColor) {
-  std::uint16_t attr = State.DefaultTextAttr;
-  SidesSet = {};
-  if (fgColor != NoColor) {
-    attr = static_cast<std::uint16_t>((fgColor & 0x0F) | (attr & 0xF0));
-    SidesSet.Fg = true;
-  }
-  if (bgColor != NoColor) {
-    attr = static_cast<std::uint16_t>(((bgColor << 4) & 0xF0) | (attr & 0x0F));
-    SidesSet.Bg = true;
-  }
-  State.CurrentTextAttr = attr;
-  return attr;
-}
+void HandColorsOver() { Backend->SetColors(State.StdOutHandle, Colors); }
 
 } // namespace
 
@@ -50,20 +28,17 @@ void StartConsole(TConsoleBackend& backend, TOutStream& out) {
 }
 
 void GuardStartupColors() {
-  if (State.IsConsoleOutput && Backend != nullptr)
-    Backend->GuardStartupColors(State.StdOutHandle, State.DefaultTextAttr);
+  if (State.IsConsoleOutput)
+    Backend->GuardStartupColors(State.StdOutHandle);
 }
 
 void InitConsole() {
   State.IsConsoleOutput = false;
-  SidesSet = {};
-  BackendKeepsLastColors = false;
+  Colors = {};
   if (Backend == nullptr)
     return;
-  BackendKeepsLastColors = Backend->KeepsOnlyTheLastColors();
   State.StdInHandle = Backend->GetStdHandle(TStdStream::Input);
   State.StdOutHandle = Backend->GetStdHandle(TStdStream::Output);
-  Backend->GetStdHandle(TStdStream::Error);
   if (State.StdOutHandle == InvalidHandle)
     return;
   std::uint16_t attr = 0;
@@ -79,70 +54,56 @@ void SaveOutputCodePage() {
     State.SavedOutputCodePage = Backend->GetOutputCodePage();
 }
 
+std::uint16_t AttributeWordOf(TConsoleColors colors) {
+  const std::uint16_t startup = State.DefaultTextAttr;
+  if (colors.FgColor == NoColor && colors.BgColor == NoColor)
+    return startup;
+  const unsigned fg = colors.FgColor == NoColor ? startup & 0x0F : colors.FgColor & 0x0F;
+  const unsigned bg = colors.BgColor == NoColor ? startup & 0xF0 : (colors.BgColor & 0x0F) << 4;
+  return static_cast<std::uint16_t>(fg | bg);
+}
+
 void SetTextAttributes(std::uint16_t attr) {
-  if (!State.IsConsoleOutput)
-    return;
-  SidesSet = {true, true};
-  HandToConsole(attr, SidesSet);
+  if (State.IsConsoleOutput)
+    Backend->SetTextAttribute(State.StdOutHandle, attr);
 }
 
 void SetFgColor(TColor color) {
   if (!State.IsConsoleOutput)
     return;
-  State.CurrentTextAttr =
-      static_cast<std::uint16_t>((color & 0x0F) | (State.CurrentTextAttr & 0xF0));
-  SidesSet.Fg = true;
-  HandToConsole(State.CurrentTextAttr, SidesSet);
+  Colors.FgColor = color & 0x0F;
+  HandColorsOver();
 }
 
 void SetBgColor(TColor color) {
   if (!State.IsConsoleOutput)
     return;
-  State.CurrentTextAttr =
-      static_cast<std::uint16_t>(((color << 4) & 0xF0) | (State.CurrentTextAttr & 0x0F));
-  SidesSet.Bg = true;
-  HandToConsole(State.CurrentTextAttr, SidesSet);
+  Colors.BgColor = color & 0x0F;
+  HandColorsOver();
 }
 
 void ResetColors() {
   if (!State.IsConsoleOutput)
     return;
-  SidesSet = {};
-  HandToConsole(State.DefaultTextAttr, SidesSet);
-  State.CurrentTextAttr = State.DefaultTextAttr;
-}
-
-void SetSegmentColors(TColor fgColor, TColor bgColor) {
-  if (!State.IsConsoleOutput)
-    return;
-  if (!BackendKeepsLastColors) {
-    ResetColors();
-    if (fgColor != NoColor)
-      SetFgColor(fgColor);
-    if (bgColor != NoColor)
-      SetBgColor(bgColor);
-    return;
-  }
-  HandToConsole(TakeSegmentColors(fgColor, bgColor), SidesSet);
+  Colors = {};
+  HandColorsOver();
 }
 
 void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor) {
-  if (!State.IsConsoleOutput || !BackendKeepsLastColors || text.empty()) {
-    SetSegmentColors(fgColor, bgColor);
-    Write(text);
+  if (State.IsConsoleOutput) {
+    Colors = {fgColor, bgColor}; // only the low four bits of a colour count: AttributeWordOf
+    Backend->WriteSegment(text, fgColor, bgColor);
     return;
   }
-  const std::uint16_t attr = TakeSegmentColors(fgColor, bgColor);
-  Backend->WriteInColors(State.StdOutHandle, attr, SidesSet, text);
+  Write(text);
 }
 
 bool InterpretsControlSequences() {
-  return State.IsConsoleOutput && Backend != nullptr && Backend->InterpretsControlSequences();
+  return State.IsConsoleOutput && Backend->InterpretsControlSequences();
 }
 
 bool IsStdInRedirected() {
-  return State.IsConsoleOutput && Backend != nullptr &&
-         !Backend->IsCharacterDevice(State.StdInHandle);
+  return State.IsConsoleOutput && !Backend->IsCharacterDevice(State.StdInHandle);
 }
 
 bool RestoreOutputCodePage() {
@@ -158,10 +119,10 @@ bool RestoreOutputCodePage() {
 void Write(std::string_view text) {
   if (text.empty())
     return;
-  if (State.IsConsoleOutput && Backend != nullptr)
+  if (State.IsConsoleOutput)
     Backend->Write(text);
   else
-    Output().Write(text);
+    Out->Write(text);
 }
 
 void WriteLineEnd() { Write(Strings::LineBreak); }
@@ -173,25 +134,27 @@ void WriteLine(std::string_view text) {
 }
 
 void Flush() {
-  if (State.IsConsoleOutput && Backend != nullptr)
+  if (State.IsConsoleOutput)
     Backend->Flush();
-  Output().Flush();
+  Out->Flush();
 }
 
 void EndText() {
-  if (State.IsConsoleOutput && Backend != nullptr)
+  if (State.IsConsoleOutput)
     Backend->EndText();
   Flush();
 }
 
-const TConsoleState& ConsoleState() { return State; }
+const TConsoleState& ConsoleState() {
+  State.CurrentTextAttr = AttributeWordOf(Colors);
+  return State;
+}
 
 void ResetConsoleModule() {
   Backend = nullptr;
-  Out = nullptr;
+  Out = &PlatformStdOut();
   State = TConsoleState{};
-  SidesSet = {};
-  BackendKeepsLastColors = false;
+  Colors = {};
 }
 
 } // namespace Orx::Console

@@ -16,6 +16,8 @@ struct TConsoleState {
   THandle StdOutHandle = InvalidHandle;
   bool IsConsoleOutput = false;
   std::uint16_t DefaultTextAttr = 0;
+  /// The word of the colours that SetFgColor, SetBgColor and ResetColors, also those of a
+  /// segment, have set: AttributeWordOf them.
   std::uint16_t CurrentTextAttr = 0;
   std::uint32_t SavedOutputCodePage = 0;
 };
@@ -44,11 +46,12 @@ void SetBgColor(TColor color);
 /// Returns the console to the colours it had at start-up.
 void ResetColors();
 /// ResetColors, then SetFgColor with fgColor and SetBgColor with bgColor where they are not
-/// NoColor: the colours of a segment of highlighted text. Where only the last colours count,
-/// handed to the console in one call.
-void SetSegmentColors(TColor fgColor, TColor bgColor);
-/// SetSegmentColors, then Write: where only the last colours count, in one call to the console.
+/// NoColor, then Write: a segment of highlighted text, handed to the console in one call.
 void WriteInSegmentColors(std::string_view text, TColor fgColor, TColor bgColor);
+/// The attribute word that the colour calls leave where they have set the sides of colors since
+/// the last reset (NoColor: not set): DefaultTextAttr where neither side is set; otherwise each
+/// side's colour, or DefaultTextAttr's where it is not set, and none of the bits above them.
+std::uint16_t AttributeWordOf(TConsoleColors colors);
 /// True when standard output is a console that acts on the control sequences in the text (a
 /// terminal): they are not text there.
 bool InterpretsControlSequences();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/color_spec.h"
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 #include "engine/text_items.h"
 
 namespace Orx::Console::ColorParser {
@@ -104,7 +104,7 @@ private:
   /// The text being streamed, over Plan_.
   mutable std::unique_ptr<TStreamScan> Stream_;
   /// Where the search is in the text's control sequences, from text to text.
-  mutable TControlSequenceScanner SearchedSequences_;
+  mutable Terminal::TControlSequenceScanner SearchedSequences_;
 };
 
 } // namespace Orx::Console::ColorParser

@@ -14,7 +14,7 @@ const unsigned char* BytesOf(std::string_view text) {
 } // namespace
 
 TStreamScan::TStreamScan(const TSearchPlan& plan, TColorCode defaultCode, bool sendOpenRuns,
-                         TControlSequenceScanner* sequences)
+                         Terminal::TControlSequenceScanner* sequences)
     : Plan(plan), Overlay(defaultCode, plan.ItemCodes()), SendOpenRuns(sendOpenRuns),
       Sequences(sequences), ExactState(plan.Exact().Start()),
       FoldedState(plan.Folded().Start()), NextFree(plan.ItemCodes().size(), 0) {}
@@ -126,7 +126,7 @@ void TStreamScan::ScanAroundSequences(std::string_view block) {
       at += Sequences->ReadSequence(rest);
       continue;
     }
-    const std::size_t textLength = TControlSequenceScanner::TextLength(rest);
+    const std::size_t textLength = Terminal::TControlSequenceScanner::TextLength(rest);
     if (textLength > 0)
       ScanText(block, at, at + textLength);
     if (textLength < rest.size()) {

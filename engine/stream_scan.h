@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 #include "engine/color_overlay.h"
 #include "engine/search_plan.h"
 
@@ -40,7 +40,7 @@ public:
   /// With sequences, the text's control sequences are read with it, going on from the texts
   /// before: no match holds a byte of one.
   TStreamScan(const TSearchPlan& plan, TColorCode defaultCode, bool sendOpenRuns,
-              TControlSequenceScanner* sequences);
+              Terminal::TControlSequenceScanner* sequences);
 
   /// Takes the next bytes of the text and hands on every run whose colours are settled.
   void Feed(std::string_view bytes, TSegmentSink& sink);
@@ -74,7 +74,7 @@ private:
   const TSearchPlan& Plan;
   TColorOverlay Overlay;
   bool SendOpenRuns;
-  TControlSequenceScanner* Sequences;
+  Terminal::TControlSequenceScanner* Sequences;
   TSegmentSink* Sink = nullptr;
 
   /// The text is read in counts of bytes from its start: taken so far, and searched.

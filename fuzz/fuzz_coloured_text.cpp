@@ -21,7 +21,7 @@
 
 #include "console/console_state.h"
 #include "engine/color_parser.h"
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 #include "fuzz/describe_items.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fakes/engine_model.h"
@@ -34,7 +34,7 @@ namespace {
 using Orx::Console::NoColor;
 using Orx::Console::TColor;
 using Orx::Console::ColorParser::TConColorParser;
-using Orx::Console::TControlSequenceScanner;
+using Orx::Terminal::TControlSequenceScanner;
 using Orx::Fuzz::Describe;
 using Orx::Fuzz::Escaped;
 using TItem = Orx::Testing::TModelItem;

@@ -1,4 +1,4 @@
-// Windows only: the console's control handler (console/interrupt_guard_win32.cpp) puts the
+// Windows only: the console's control handler (console/console_backend_win32.cpp) puts the
 // start-up colours back and leaves the event to the system, which ends the program; no end is
 // ever left to the reader of the input.
 

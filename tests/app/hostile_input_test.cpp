@@ -98,7 +98,7 @@ TEST(GmkHostileBytes, PassThroughUnchanged) {
       {"ESC bytes and colour sequences",
        {"-t", "red"},
        esc + "\n",
-       "\x1b[31m" + DefaultRule + "red\x1b[0;31m\x1b[0m and \x1b]0;title\x07 \x1b\r\n\x18"},
+       "\x1b[31m" + DefaultRule + "red\x1b[31;49m\x1b[0m and \x1b]0;title\x07 \x1b\r\n\x18"},
       {"a colour sequence searched for",
        {"-t", "\x1b[0m"},
        esc + "\n",
@@ -106,7 +106,7 @@ TEST(GmkHostileBytes, PassThroughUnchanged) {
       {"ESC bytes in a free text value",
        {"\x1b[1mbold\x1b[0m", "-t", "bold"},
        "",
-       "\x1b[1m" + DefaultRule + "bold\x1b[0;1m\x1b[0m"},
+       "\x1b[1m" + DefaultRule + "bold\x1b[39;49m\x1b[0m"},
   };
   for (const Case& c : cases) {
     const TRunResult r = Gmk(c.Args, c.Input);

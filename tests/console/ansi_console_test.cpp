@@ -1,6 +1,7 @@
 // The terminal backend's colour sequences over text in the terminal's defaults: lazily
-// emitted, in front of the console's next text or at its flush, and the same bytes as
-// SgrTransition. (The text's own colours: terminal_writer_test.cpp.)
+// emitted, in front of the console's next text or at its flush, each console colour the palette
+// entry that shows it, and the same bytes as the terminal's one formatter gives for them,
+// whichever call brings the colours. (The text's own colours: tests/terminal/writer_test.cpp.)
 
 #include "console/ansi_console.h"
 #include "console/console_state.h"
@@ -15,13 +16,25 @@
 namespace Orx::Console {
 namespace {
 
-/// What a terminal shows after attr with the sides set: a side not set keeps its own default.
-TTerminalColors ColorsOf(std::uint16_t attr, TSidesSet sides) {
-  return {sides.Fg ? static_cast<std::int8_t>(attr & 0x0F) : TTerminalColors::TerminalDefault,
-          sides.Bg ? static_cast<std::int8_t>(attr >> 4) : TTerminalColors::TerminalDefault};
+using Terminal::TTerminalColors;
+
+/// What a terminal shows for a console colour or NoColor, its own default: the palette entry of
+/// the colour's name (SGR 30 black, 31 red, 32 green, 33 yellow, 34 blue, 35 magenta, 36 cyan,
+/// 37 grey, and 90-97 the bright ones).
+std::int8_t Shown(TColor color) {
+  // By console colour: Black, DarkBlue, DarkGreen, DarkCyan, DarkRed, DarkMagenta, DarkYellow,
+  // Gray, then the bright ones in the same order.
+  constexpr std::int8_t Entries[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return color == NoColor ? TTerminalColors::TerminalDefault : Entries[color];
 }
 
-TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
+/// The sequence between two pairs over the terminal's default pen.
+std::string SgrTransition(TTerminalColors from, TTerminalColors to) {
+  char out[Terminal::MaxColorChange];
+  return std::string(out, Terminal::FormatColorChange(Terminal::TPen{}, from, to, out));
+}
+
+TEST(AnsiConsole, EveryTransitionIsTheFormattersAlsoAfterThousandsOfOthers) {
   TStringSink sink;
   TOutStream out(sink);
   Testing::TMemoryTerminal terminal(sink);
@@ -29,16 +42,26 @@ TEST(AnsiConsole, EveryTransitionIsSgrTransitionAlsoAfterThousandsOfOthers) {
   std::mt19937 random(99);
   std::string expected;
   TTerminalColors inForce, wanted;
+  const auto randomColor = [&random] {
+    return random() % 4 == 0 ? NoColor : static_cast<TColor>(random() % 16);
+  };
   // Random pairs over all sixteen colours and the terminal's default on both sides: far more
   // distinct transitions than the backend keeps, so remembered ones are replaced all the time.
   for (int i = 0; i < 20000; ++i) {
-    const auto attr = static_cast<std::uint16_t>(random() & 0xFF);
-    const TSidesSet sides{random() % 4 != 0, random() % 4 != 0};
-    terminal.SetTextAttribute(1, attr, sides);
-    wanted = ColorsOf(attr, sides);
-    if (random() % 3 == 0)
+    const TConsoleColors colors{randomColor(), randomColor()};
+    wanted = {Shown(colors.FgColor), Shown(colors.BgColor)};
+    switch (random() % 3) {
+    case 0:
+      terminal.SetColors(1, colors);
       continue; // a change with no text after it sends nothing
-    Write("x");
+    case 1:
+      terminal.SetColors(1, colors);
+      Write("x");
+      break;
+    default:
+      terminal.WriteSegment("x", colors.FgColor, colors.BgColor);
+      break;
+    }
     expected += SgrTransition(inForce, wanted) + "x";
     inForce = wanted;
   }

@@ -26,7 +26,7 @@ TEST_F(TConsoleTest, StartUpRecordsTheConsoleAsItIs) {
   EXPECT_EQ(state.CurrentTextAttr, 0x07);
   EXPECT_EQ(state.SavedOutputCodePage, 437u);
   EXPECT_EQ(Fake.Calls, (std::vector<std::string>{
-                            "GetStdHandle(Input)", "GetStdHandle(Output)", "GetStdHandle(Error)",
+                            "GetStdHandle(Input)", "GetStdHandle(Output)",
                             "GetScreenBufferAttributes(11)", "GetOutputCodePage"}));
   EXPECT_EQ(Output(), "") << "start-up sets no colours";
 }
@@ -124,10 +124,10 @@ TEST_F(TConsoleTest, StdInIsRedirectedWhenItIsNoCharacterDevice) {
   EXPECT_FALSE(IsStdInRedirected());
 }
 
-// A segment's colours are a reset and up to two sides; where only the last colours count they
-// go over in one call with the segment's text, which must leave what the three calls and the
-// write leave.
-TEST_F(TConsoleTest, SegmentColoursInOneCallEndWhereThreeCallsEnd) {
+// On a console of attribute words a segment is the calls it stands for, each word handed over at
+// once: a reset, the foreground where it is given, the background where it is given, then the
+// text. The words and the state it leaves are those of the calls made one by one.
+TEST_F(TConsoleTest, ASegmentIsAResetAndItsSidesHandedOverOneByOne) {
   struct TCase {
     std::uint16_t Startup;
     TColor Fg;
@@ -140,35 +140,30 @@ TEST_F(TConsoleTest, SegmentColoursInOneCallEndWhereThreeCallsEnd) {
     SCOPED_TRACE(std::to_string(c.Startup) + " " + std::to_string(c.Fg) + " " +
                  std::to_string(c.Bg));
     Fake.StartupAttr = c.Startup;
-    Fake.KeepsOnlyLastColors = false;
     StartFakeConsole();
     SetFgColor(5); // colours left by an earlier segment
-    WriteInSegmentColors("seg", c.Fg, c.Bg);
-    const std::uint16_t threeCallsAttr = Fake.AttributesSet.back();
-    const TSidesSet threeCallsSides = Fake.SidesHanded.back();
-    const std::uint16_t threeCallsWord = ConsoleState().CurrentTextAttr;
-    const std::size_t threeCallsCount = Fake.AttributesSet.size() - 1;
-    const std::string threeCallsOutput = Output();
+    ResetColors();
+    if (c.Fg != NoColor)
+      SetFgColor(c.Fg);
+    if (c.Bg != NoColor)
+      SetBgColor(c.Bg);
+    Write("seg");
+    SetBgColor(6); // what a later call keeps of the segment's colours
+    const TAttrList oneByOne = Fake.AttributesSet;
+    const std::uint16_t oneByOneWord = ConsoleState().CurrentTextAttr;
+    const std::string oneByOneOutput = Output();
+    EXPECT_EQ(oneByOne.size(), 3u + (c.Fg != NoColor) + (c.Bg != NoColor));
 
     ResetConsoleModule();
-    Fake.AttributesSet.clear();
-    Fake.SidesHanded.clear();
     ClearOutput();
-    Fake.KeepsOnlyLastColors = true;
     StartFakeConsole();
     SetFgColor(5);
     WriteInSegmentColors("seg", c.Fg, c.Bg);
-    EXPECT_EQ(Fake.AttributesSet.size(), 2u) << "one call for the segment";
-    EXPECT_EQ(Fake.AttributesSet.back(), threeCallsAttr);
-    EXPECT_EQ(Fake.SidesHanded.back().Fg, threeCallsSides.Fg);
-    EXPECT_EQ(Fake.SidesHanded.back().Bg, threeCallsSides.Bg);
-    EXPECT_EQ(ConsoleState().CurrentTextAttr, threeCallsWord);
-    EXPECT_EQ(threeCallsCount, 1u + (c.Fg != NoColor) + (c.Bg != NoColor));
-    EXPECT_EQ(Output(), AttrMark(0x05 | (c.Startup & 0xF0)) + AttrMark(threeCallsAttr) + "seg");
-    EXPECT_TRUE(threeCallsOutput.ends_with(AttrMark(threeCallsAttr) + "seg"));
+    SetBgColor(6);
+    EXPECT_EQ(Fake.AttributesSet, oneByOne);
+    EXPECT_EQ(ConsoleState().CurrentTextAttr, oneByOneWord);
+    EXPECT_EQ(Output(), oneByOneOutput);
     ResetConsoleModule();
-    Fake.AttributesSet.clear();
-    Fake.SidesHanded.clear();
     ClearOutput();
   }
 }
@@ -222,6 +217,27 @@ TEST_F(TTerminalTest, SidesNotSetSinceResetStayInTheTerminalDefaults) {
   ResetColors();
   // Only the bytes of the next text count: the reset before "e" and its background merge.
   EXPECT_EQ(Output(), "\x1b[41ma\x1b[93mb\x1b[0mc\x1b[37md\x1b[39;40me\x1b[0m");
+}
+
+// A terminal takes a segment's colours as the calls it stands for would leave them: a side it
+// does not give is the terminal's own, and a later call keeps the side it does not set. An
+// attribute word shows its two colours until the next call.
+TEST_F(TTerminalTest, ASegmentLeavesTheColoursItsCallsWouldLeave) {
+  SetFgColor(12);
+  WriteInSegmentColors("a", NoColor, 1);
+  SetFgColor(14);
+  Write("b");
+  WriteInSegmentColors("c", 0x1A, NoColor);
+  SetBgColor(4);
+  Write("d");
+  WriteInSegmentColors("e", NoColor, NoColor);
+  SetTextAttributes(0x1F);
+  Write("f");
+  SetFgColor(7);
+  Write("g");
+  ResetColors();
+  EXPECT_EQ(Output(), "\x1b[44ma\x1b[93mb\x1b[92;49mc\x1b[41md\x1b[0me"
+                      "\x1b[97;44mf\x1b[37;49mg\x1b[0m");
 }
 
 } // namespace

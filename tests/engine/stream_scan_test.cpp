@@ -70,7 +70,7 @@ void CheckHeldBack(const THeldBackCase& c) {
   const TSearchPlan plan(EngineItems(c.Items), false);
   for (const bool followSequences : {false, true}) {
     SCOPED_TRACE(followSequences ? "following control sequences" : "every byte text");
-    TControlSequenceScanner sequences;
+    Terminal::TControlSequenceScanner sequences;
     TStreamScan scan(plan, CodeOf(NoColor, NoColor), true, followSequences ? &sequences : nullptr);
     TSegmentRecorder recorder;
     std::string text;
@@ -162,7 +162,7 @@ TModelSegment Lit(std::string text) {
 
 std::vector<TModelSegment> ScannedInTwoPieces(const TSearchPlan& plan, const std::string& text,
                                               std::size_t cut) {
-  TControlSequenceScanner sequences;
+  Terminal::TControlSequenceScanner sequences;
   TStreamScan scan(plan, CodeOf(NoColor, NoColor), true, &sequences);
   TSegmentRecorder recorder;
   scan.Feed(std::string_view(text).substr(0, cut), recorder);
@@ -215,7 +215,7 @@ TEST(StreamScanSequences, TheEndBeforeASequenceIsNotKeptBack) {
     SCOPED_TRACE(kind.Name);
     const TSearchPlan plan(EngineItems(kind.Items), false);
     for (const Cut& cut : cuts) {
-      TControlSequenceScanner sequences;
+      Terminal::TControlSequenceScanner sequences;
       TStreamScan scan(plan, CodeOf(NoColor, NoColor), true, &sequences);
       TSegmentRecorder recorder;
       scan.Feed(std::string_view(text).substr(0, cut.At), recorder);

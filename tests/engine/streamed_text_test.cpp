@@ -228,7 +228,7 @@ TEST(StreamedText, KeepsBackNoMoreThanAMatchStillToComeMayCover) {
     for (const TItem& item : RandomItems(random, text))
       items.push_back({item.Text, item.Fg, item.Bg, item.CaseMode});
     const TSearchPlan plan(items, false);
-    TControlSequenceScanner sequences;
+    Terminal::TControlSequenceScanner sequences;
     TStreamScan scan(plan, CodeOf(NoColor, NoColor), true, round % 2 == 0 ? &sequences : nullptr);
     TCountingSink sink;
     std::size_t fed = 0, from = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/console_state.h"
+
 namespace Orx::Testing {
 
 using namespace Orx::Console;
@@ -20,9 +22,6 @@ THandle TFakeConsole::GetStdHandle(TStdStream stream) {
   case TStdStream::Output:
     Calls.push_back("GetStdHandle(Output)");
     return OutputHandle;
-  case TStdStream::Error:
-    Calls.push_back("GetStdHandle(Error)");
-    return 12;
   }
   return InvalidHandle;
 }
@@ -35,14 +34,12 @@ bool TFakeConsole::GetScreenBufferAttributes(THandle handle, std::uint16_t& attr
   return true;
 }
 
-bool TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr, TSidesSet sides) {
+void TFakeConsole::SetTextAttribute(THandle handle, std::uint16_t attr) {
   Calls.push_back("SetTextAttribute(" + std::to_string(handle) + "," + AttrMark(attr) + ")");
   AttributesSet.push_back(attr);
-  SidesHanded.push_back(sides);
   if (Out != nullptr)
     Out->Flush();
   Sink.Data += AttrMark(attr);
-  return true;
 }
 
 void TFakeConsole::Write(std::string_view text) {
@@ -76,9 +73,9 @@ bool TFakeConsole::SetOutputCodePage(std::uint32_t codePage) {
   return true;
 }
 
-void TFakeConsole::GuardStartupColors(THandle handle, std::uint16_t startupAttr) {
-  Calls.push_back("GuardStartupColors(" + std::to_string(handle) + "," + AttrMark(startupAttr) +
-                  ")");
+void TFakeConsole::GuardStartupColors(THandle handle) {
+  Calls.push_back("GuardStartupColors(" + std::to_string(handle) + "," +
+                  AttrMark(ConsoleState().DefaultTextAttr) + ")");
 }
 
 int TFakeConsole::CountCalls(const std::string& prefix) const {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_backend.h"
+#include "console/attribute_console.h"
 #include "support/out_stream.h"
 
 namespace Orx::Testing {
 
-class TFakeConsole : public Console::TConsoleBackend {
+class TFakeConsole : public Console::TAttributeConsole {
 public:
   /// Writes its marks into sink, the sink of the stream it will be bound to.
   explicit TFakeConsole(TStringSink& sink) : Sink(sink) {}
@@ -27,21 +27,16 @@ public:
   bool SetCodePageTakesEffect = true;
   /// Like a Windows console by default: control sequences are text.
   bool InterpretsSequences = false;
-  /// Like a terminal when true: only the colours set last before text count.
-  bool KeepsOnlyLastColors = false;
 
   /// Every call, in order: "GetStdHandle(Output)", "SetTextAttribute(11,{1C})", ...
   std::vector<std::string> Calls;
   /// The attribute words handed over by SetTextAttribute, in order.
   std::vector<std::uint16_t> AttributesSet;
-  /// The sides named with each of them.
-  std::vector<Console::TSidesSet> SidesHanded;
 
   void BindOutput(TOutStream& out) override { Out = &out; }
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
-  bool SetTextAttribute(Console::THandle handle, std::uint16_t attr,
-                        Console::TSidesSet sides) override;
+  void SetTextAttribute(Console::THandle handle, std::uint16_t attr) override;
   /// Like a Windows console, the fake writes its text into the stream it is bound to and changes
   /// its colours at once.
   void Write(std::string_view text) override;
@@ -49,11 +44,11 @@ public:
   /// Records "EndText".
   void EndText() override;
   bool InterpretsControlSequences() override { return InterpretsSequences; }
-  bool KeepsOnlyTheLastColors() override { return KeepsOnlyLastColors; }
   bool IsCharacterDevice(Console::THandle handle) override;
   std::uint32_t GetOutputCodePage() override;
   bool SetOutputCodePage(std::uint32_t codePage) override;
-  void GuardStartupColors(Console::THandle handle, std::uint16_t startupAttr) override;
+  /// Records the handle and the start-up word it guards: "GuardStartupColors(11,{07})".
+  void GuardStartupColors(Console::THandle handle) override;
 
   /// Number of recorded calls whose text starts with prefix.
   int CountCalls(const std::string& prefix) const;

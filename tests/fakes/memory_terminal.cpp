@@ -5,6 +5,7 @@
 namespace Orx::Testing {
 
 using namespace Orx::Console;
+using Orx::Terminal::TMendSource;
 
 void TMemoryTerminalDevice::Write(std::string_view chunk, TMendSource& source) {
   std::size_t delivered = 0;
@@ -38,6 +39,6 @@ bool TMemoryTerminal::IsCharacterDevice(THandle) {
   return true;
 }
 
-void TMemoryTerminal::GuardStartupColors(THandle, std::uint16_t) {}
+void TMemoryTerminal::GuardStartupColors(THandle) {}
 
 } // namespace Orx::Testing

@@ -6,7 +6,7 @@
 
 #include "console/ansi_console.h"
 #include "console/console_backend.h"
-#include "console/terminal_device.h"
+#include "terminal/device.h"
 #include "support/out_stream.h"
 
 #include <cstddef>
@@ -18,11 +18,11 @@ namespace Orx::Testing {
 
 /// The terminal device: every write goes to a sink. It can take a write in pieces, as a
 /// terminal that fills up does, asking for the mend after each piece.
-class TMemoryTerminalDevice : public Console::TTerminalDevice {
+class TMemoryTerminalDevice : public Terminal::TTerminalDevice {
 public:
   explicit TMemoryTerminalDevice(TByteSink& screen) : Screen(screen) {}
 
-  void Write(std::string_view chunk, Console::TMendSource& source) override;
+  void Write(std::string_view chunk, Terminal::TMendSource& source) override;
   int Columns() override { return Width; }
   bool LineFeedReturns() override { return AddsCarriageReturns; }
 
@@ -44,11 +44,11 @@ public:
   bool AddsCarriageReturns = false;
 
 private:
-  void Stop(Console::TMendSource& source, std::size_t delivered);
+  void Stop(Terminal::TMendSource& source, std::size_t delivered);
 
   TByteSink& Screen;
   /// The mend at the last stop.
-  Console::TTerminalMend Mend;
+  Terminal::TTerminalMend Mend;
   /// Bytes taken by the writes before this one.
   std::size_t Written = 0;
 };
@@ -70,7 +70,7 @@ public:
   Console::THandle GetStdHandle(Console::TStdStream stream) override;
   bool GetScreenBufferAttributes(Console::THandle handle, std::uint16_t& attr) override;
   bool IsCharacterDevice(Console::THandle handle) override;
-  void GuardStartupColors(Console::THandle handle, std::uint16_t startupAttr) override;
+  void GuardStartupColors(Console::THandle handle) override;
 };
 
 } // namespace Orx::Testing

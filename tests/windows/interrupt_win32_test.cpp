@@ -102,6 +102,49 @@ protected:
   TChildEnd InterruptChild(const char* guard, const char* activity, TEvent event) {
     TChildEnd end;
     ::SetConsoleTextAttribute(Buffer, WhiteOnBlue);
+    end.ExitCode = RunAndInterrupt(guard, activity, Buffer, event);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    EXPECT_TRUE(::GetConsoleScreenBufferInfo(Buffer, &info));
+    end.AttributesInForce = info.wAttributes;
+    return end;
+  }
+
+  /// The same with standard output on a pipe, for the child that writes through the terminal
+  /// device: the bytes it wrote until its end, read while it writes, and its exit code.
+  std::pair<std::string, DWORD> InterruptTerminalChild(const char* guard, const char* activity,
+                                                       TEvent event) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+      ADD_FAILURE() << "no pipe, error " << ::GetLastError();
+      return {};
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const THandleOwner reading(readEnd);
+    std::string output;
+    struct TReader {
+      HANDLE From;
+      std::string* Into;
+    } reader{readEnd, &output};
+    const auto readAll = [](void* context) -> DWORD {
+      auto* job = static_cast<TReader*>(context);
+      char buffer[4096];
+      for (DWORD n = 0; ::ReadFile(job->From, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+        job->Into->append(buffer, n);
+      return 0;
+    };
+    const THandleOwner readerThread(::CreateThread(nullptr, 0, readAll, &reader, 0, nullptr));
+    const DWORD exitCode = RunAndInterrupt(guard, activity, writeEnd, event, writeEnd);
+    ::WaitForSingleObject(readerThread.Get(), SafetyTimeoutMs);
+    return {output, exitCode};
+  }
+
+  /// Starts the child with output as its standard output, waits until it is ready, sends it
+  /// event and waits for its end; returns its exit code. ownOutput, when given, is closed as
+  /// soon as the child has it, so that the child's end ends its output.
+  DWORD RunAndInterrupt(const char* guard, const char* activity, HANDLE output, TEvent event,
+                        HANDLE ownOutput = nullptr) {
+    DWORD exitCode = 0;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const THandleOwner ready(::CreateEventW(&inherit, TRUE, FALSE, nullptr));
     EXPECT_NE(ready.Get(), nullptr);
@@ -109,25 +152,28 @@ protected:
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = Buffer;
-    startup.hStdError = Buffer;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
     std::string commandLine = std::string("\"") + GMK_INTERRUPTED_CHILD_PATH + "\" " + guard + " " +
                               activity + " " +
                               std::to_string(reinterpret_cast<std::uintptr_t>(ready.Get()));
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    const bool started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &process) != 0;
+    if (ownOutput != nullptr)
+      ::CloseHandle(ownOutput);
+    if (!started) {
       ADD_FAILURE() << "the child did not start, error " << ::GetLastError();
-      return end;
+      return exitCode;
     }
     const THandleOwner child(process.hProcess), thread(process.hThread);
 
     const HANDLE readyOrEnded[] = {ready.Get(), child.Get()};
     if (::WaitForMultipleObjects(2, readyOrEnded, FALSE, SafetyTimeoutMs) != WAIT_OBJECT_0) {
-      ::GetExitCodeProcess(child.Get(), &end.ExitCode);
-      ADD_FAILURE() << "the child never got ready, exit code " << Hex(end.ExitCode);
+      ::GetExitCodeProcess(child.Get(), &exitCode);
+      ADD_FAILURE() << "the child never got ready, exit code " << Hex(exitCode);
       ::TerminateProcess(child.Get(), 1);
-      return end;
+      return exitCode;
     }
     Send(event, child.Get());
     if (::WaitForSingleObject(child.Get(), SafetyTimeoutMs) != WAIT_OBJECT_0) {
@@ -135,11 +181,8 @@ protected:
       ::TerminateProcess(child.Get(), 1);
       ::WaitForSingleObject(child.Get(), SafetyTimeoutMs);
     }
-    ::GetExitCodeProcess(child.Get(), &end.ExitCode);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    EXPECT_TRUE(::GetConsoleScreenBufferInfo(Buffer, &info));
-    end.AttributesInForce = info.wAttributes;
-    return end;
+    ::GetExitCodeProcess(child.Get(), &exitCode);
+    return exitCode;
   }
 
   static void Send(TEvent event, HANDLE child) {
@@ -221,6 +264,28 @@ TEST_F(Win32InterruptTest, AfterTheResetTheTextGoesOnInTheStartupColours) {
   std::vector<WORD> expected(text.size(), WhiteOnBlue);
   std::fill_n(expected.begin(), std::string_view("highlighted").size(), WORD{0x4E});
   EXPECT_EQ(attrs, expected);
+}
+
+// The terminal device's own guard: a child writes in colours through it to a pipe, and the
+// event must leave the terminal in its defaults (SGR 0 as the last bytes) with the exit code
+// the event gives without the guard.
+TEST_F(Win32InterruptTest, ACtrlBreakOrACloseLeavesTheTerminalDeviceInItsDefaultColours) {
+  constexpr std::string_view Reset = "\x1b[0m";
+  for (TEvent event : {TEvent::CtrlBreak, TEvent::Close})
+    for (const char* activity : {"idle", "busy"}) {
+      SCOPED_TRACE(std::string(EventName(event)) + " while " + activity);
+      const auto [unguarded, unguardedExit] =
+          InterruptTerminalChild("terminal-unguarded", activity, event);
+      EXPECT_TRUE(unguarded.starts_with("\x1b[97;44mhighlighted")) << unguarded.substr(0, 40);
+      EXPECT_FALSE(unguarded.ends_with(Reset)) << "the check would show nothing";
+      const auto [guarded, guardedExit] = InterruptTerminalChild("terminal-guarded", activity, event);
+      EXPECT_TRUE(guarded.starts_with("\x1b[97;44mhighlighted")) << guarded.substr(0, 40);
+      EXPECT_TRUE(guarded.ends_with(Reset))
+          << "ends in \"" << guarded.substr(guarded.size() - std::min<std::size_t>(guarded.size(), 20))
+          << "\"";
+      EXPECT_EQ(guarded.find(Reset), guarded.size() - Reset.size()) << "the reset came early";
+      EXPECT_EQ(Hex(guardedExit), Hex(unguardedExit));
+    }
 }
 
 } // namespace

@@ -1,17 +1,13 @@
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
-
-/// Room for the longest sequence of the program's own, which always goes out whole.
-constexpr std::size_t MaxOwnSequence = 2 + MaxPenParameters + 1;
-constexpr std::size_t MinimumBufferSize = MaxOwnSequence + 32;
 
 constexpr std::string_view Cancel = "\x18";         // CAN: gives up a control sequence
 constexpr std::string_view StringTerminator = "\x1b\\"; // ST: ends a string
@@ -28,56 +24,6 @@ std::string_view CloseBytes(TSequenceClose close) {
     return StringTerminator;
   }
   return {};
-}
-
-/// Up to this many bytes, copying a text eight bytes at a time and looking for an ESC on the
-/// way costs less than the calls to the library that do it.
-constexpr std::size_t ShortText = 64;
-
-/// Tells whether every byte of the word at from is printable ASCII (0x20 to 0x7E), copying it
-/// to to on the way where Copy says so.
-template <typename TWord, bool Copy>
-bool PrintableWord(char* to, const char* from) {
-  constexpr TWord Ones = static_cast<TWord>(0x0101010101010101u);
-  constexpr TWord Highs = Ones * 0x80;
-  TWord word;
-  std::memcpy(&word, from, sizeof word);
-  if constexpr (Copy)
-    std::memcpy(to, &word, sizeof word);
-  const TWord below = (word - Ones * 0x20) & ~word; // a high bit where a byte is below 0x20
-  const TWord above = (word + Ones) | word;         // a high bit where a byte is 0x7F or more
-  return ((below | above) & Highs) == 0;
-}
-
-/// Tells whether all size bytes at data, at most ShortText, are printable ASCII, copying them to
-/// out, which has room for them, on the way where Copy says so (out is a place in the buffer
-/// either way, never null: the words are laid over it). Words that overlap cover the
-/// sizes that are not multiples of eight.
-template <bool Copy>
-bool PrintableText(char* out, const char* data, std::size_t size) {
-  if (size < 4) {
-    bool printable = true;
-    for (std::size_t i = 0; i < size; ++i) {
-      if constexpr (Copy)
-        out[i] = data[i];
-      const auto byte = static_cast<unsigned char>(data[i]);
-      printable = printable && byte >= 0x20 && byte < 0x7f;
-    }
-    return printable;
-  }
-  if (size < 8) {
-    // Both words are copied, whatever the first holds.
-    const bool first = PrintableWord<std::uint32_t, Copy>(out, data);
-    const bool last = PrintableWord<std::uint32_t, Copy>(out + size - 4, data + size - 4);
-    return first && last;
-  }
-  bool printable = true;
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8)
-    printable = PrintableWord<std::uint64_t, Copy>(out + at, data + at) && printable;
-  if (at < size)
-    printable = PrintableWord<std::uint64_t, Copy>(out + size - 8, data + size - 8) && printable;
-  return printable;
 }
 
 /// Drops each CR that an LF follows from the size bytes at bytes; returns how many are left.
@@ -111,13 +57,18 @@ void Put(char* out, std::size_t& size, std::string_view bytes) {
 } // namespace
 
 TTerminalWriter::TTerminalWriter(TTerminalDevice& device, std::size_t bufferSize)
-    : Device(device), Capacity(std::max(bufferSize, MinimumBufferSize)),
+    : Device(device), Capacity(std::max(bufferSize, MaxOwnSequence + 32)),
+      ShortTextEnd(Capacity >= ShortText::MaxSize + MaxOwnSequence
+                       ? Capacity - (ShortText::MaxSize + MaxOwnSequence) + 1
+                       : 0),
       Buffer(new char[Capacity]), LineFeedReturns(device.LineFeedReturns()) {
   Column.SetWidth(device.Columns());
   Column.SetLineFeedReturns(LineFeedReturns);
 }
 
-void TTerminalWriter::Text(std::string_view bytes) {
+void TTerminalWriter::WriteText(std::string_view bytes) {
+  if (bytes.empty())
+    return;
   // A combining mark after a change of colours would not join the character before it in every
   // terminal: it goes out in that character's colours, before the change.
   if (!(Wanted == InForce) && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0xcc &&
@@ -127,12 +78,12 @@ void TTerminalWriter::Text(std::string_view bytes) {
   // they are not in force, all of which the buffer has room for. In one of the program's
   // backgrounds it must also end on the row it begins on. Other text goes on below, where the
   // bytes copied in vain are written over.
-  if (bytes.size() <= ShortText && Capacity - Used >= ShortText + MaxOwnSequence &&
+  if (bytes.size() <= ShortText::MaxSize && Capacity - Used >= ShortText::MaxSize + MaxOwnSequence &&
       !Text_.Inside()) {
     if (Wanted.Bg == TTerminalColors::TerminalDefault) {
       if (!(Wanted == InForce))
         WritePendingColors();
-      if (PrintableText<true>(Buffer.get() + Used, bytes.data(), bytes.size())) {
+      if (ShortText::Printable<true>(Buffer.get() + Used, bytes.data(), bytes.size())) {
         AppendedPrintable(bytes.size());
         return;
       }
@@ -145,7 +96,7 @@ void TTerminalWriter::Text(std::string_view bytes) {
         Used += bytes.size();
         return;
       }
-    } else if (PrintableText<false>(Buffer.get() + Used, bytes.data(), bytes.size()) &&
+    } else if (ShortText::Printable<false>(nullptr, bytes.data(), bytes.size()) &&
                (FollowColumn(), Column.FitsOnRow(bytes.size()))) {
       if (!(Wanted == InForce))
         WritePendingColors();
@@ -290,37 +241,29 @@ void TTerminalWriter::AppendWhole(std::string_view bytes) {
   Followed = Used;
 }
 
+std::uint8_t TTerminalWriter::NumberOf(TTerminalColors colors) {
+  std::uint8_t& number = PairNumbers[PlaceOf(colors)];
+  if (number == 0 && PairsNumbered < MaxNumberedPairs)
+    number = static_cast<std::uint8_t>(++PairsNumbered);
+  return number;
+}
+
 std::size_t TTerminalWriter::FormatColorSequence(char* out) {
-  if (Text_.PenIsDefault()) {
-    // The text in the terminal's defaults, as most text is: the sequences of the sixteen
-    // colours alone, which a reset ends. A few pairs of colours come again and again.
-    const std::uint32_t key = KeyOf(InForce) | KeyOf(Wanted) << 16;
-    TSgrSlot& slot = SgrCache[(key * 0x9E3779B1u) >> (32 - SgrCacheBits)];
-    if (slot.Key != key) {
-      slot.Key = key;
-      slot.Length = static_cast<std::uint8_t>(FormatSgrTransitionAt(InForce, Wanted, slot.Bytes));
-    }
-    std::memcpy(out, slot.Bytes, MaxSgrLength);
-    return slot.Length;
+  if (!Text_.PenIsDefault())
+    return FormatColorChange(Text_.Pen(), InForce, Wanted, out);
+  // The text in the terminal's defaults, as most text is: the sequence is kept for the pairs.
+  const std::uint8_t from = NumberOf(InForce), to = NumberOf(Wanted);
+  if (from == 0 || to == 0)
+    return FormatColorChange(TPen{}, InForce, Wanted, out);
+  TKeptSequence& kept = Kept[from][to];
+  if (kept.Length == 0) {
+    char sequence[MaxColorChange];
+    const std::size_t length = FormatColorChange(TPen{}, InForce, Wanted, sequence);
+    kept.Length = static_cast<std::uint8_t>(length);
+    std::memcpy(kept.Bytes, sequence, length);
   }
-  // Only the colours differ between the two pens; naming the sides that change is mostly
-  // shortest, a reset and the whole pen sometimes.
-  const TPen& text = Text_.Pen();
-  const TPen from = WithColors(text, InForce);
-  const TPen to = WithColors(text, Wanted);
-  char change[MaxPenParameters];
-  const std::size_t changeLength = FormatColorChange(from, to, change);
-  if (changeLength == 0)
-    return 0;
-  char whole[MaxPenParameters];
-  const std::size_t wholeLength = FormatPen(to, whole);
-  const bool reset = wholeLength < changeLength;
-  std::size_t length = 0;
-  Put(out, length, "\x1b[");
-  Put(out, length, reset ? std::string_view(whole, wholeLength)
-                         : std::string_view(change, changeLength));
-  Put(out, length, "m");
-  return length;
+  std::memcpy(out, &kept, MaxKeptSequence);
+  return kept.Length;
 }
 
 void TTerminalWriter::WritePendingColors() {
@@ -333,7 +276,7 @@ void TTerminalWriter::WritePendingColors() {
   Used += length;
   Followed = Used;
   EverColored = EverColored || length > 0;
-  InForce = Wanted;
+  TakeInForce(Wanted);
   Interrupted = false;
 }
 
@@ -359,7 +302,7 @@ void TTerminalWriter::EndText() {
     AppendWhole(ResetSequence);
     Text_.ResetPen();
   }
-  InForce = {};
+  TakeInForce({});
   Flush();
 }
 
@@ -405,7 +348,8 @@ void TTerminalWriter::Deliver(std::size_t count, bool endsInSequence) {
     if (Reached != &Delivered)
       Delivered.CopyFrom(*Reached, true);
     Text_.CopyFrom(Delivered, true);
-    InForce = Wanted = {};
+    Wanted = {};
+    TakeInForce({});
     Used = Followed = 0;
     SequenceStart = NoSequence;
     throw;
@@ -455,4 +399,4 @@ bool TTerminalWriter::FormatMend(std::size_t delivered, TTerminalMend& mend) {
   return true;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,8 +1,8 @@
-#include "console/terminal_state.h"
+#include "terminal/state.h"
 
 #include <cstring>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 // The private modes that move the pen: the alternate screen with or without the saved cursor.
@@ -160,4 +160,4 @@ void TTerminalState::ResetRendition() {
   SavedSet[0] = SavedSet[1] = false;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

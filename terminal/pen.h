@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/ansi_sgr.h"
+#include "terminal/colors.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// One colour of the pen: the terminal's default, a palette entry (0-7 for SGR 30-37, 8-15 for
 /// 90-97), an entry of the 256 colours (38;5;n), a true colour (38;2;r;g;b, 0xRRGGBB), or a
@@ -85,8 +85,7 @@ struct TPen {
 /// Applies the parameters of one SGR sequence (the bytes between ESC [ and m) to pen.
 void ApplySgr(TPen& pen, std::string_view parameters);
 
-/// The pen with the program's colours on the sides it sets: a console colour becomes the
-/// palette entry of the SGR code that shows it.
+/// The pen with the program's colours, palette entries, on the sides it sets.
 TPen WithColors(const TPen& pen, TTerminalColors colors);
 
 /// Room for the SGR parameters of any pen, with the "0" that starts from the defaults.
@@ -97,9 +96,24 @@ inline constexpr std::size_t MaxPenParameters = 224;
 std::size_t FormatPen(const TPen& pen, char (&out)[MaxPenParameters]) noexcept;
 
 /// The parameters that take a terminal from pen `from` to pen `to` when the two differ in their
-/// colours only; empty when they are equal. A colour kept as written goes out as written, and
-/// a side's codes without a meaning go out again after it.
-std::size_t FormatColorChange(const TPen& from, const TPen& to,
+/// colours only: those of each side that differs; empty when they are equal. A colour kept as
+/// written goes out as written, and a side's codes without a meaning go out again after it.
+std::size_t FormatSideChanges(const TPen& from, const TPen& to,
                               char (&out)[MaxPenParameters]) noexcept;
 
-} // namespace Orx::Console
+/// Room for the longest change of the program's colours: CSI, the parameters, the final byte.
+inline constexpr std::size_t MaxColorChange = 2 + MaxPenParameters + 1;
+
+/// The SGR sequence that takes the terminal from the program's colours `from` to `to` over the
+/// text's pen `text`, at out, which has room for MaxColorChange bytes; returns its length, 0
+/// where the two show the same. One rule over every pen: SGR 0 where the terminal goes back to
+/// its default pen (the text in the terminal's defaults, the program's colours both
+/// TerminalDefault); otherwise the sides that change, each with what shows there once it has:
+/// the program's colour, or the text's own as the text wrote it, and the text's codes without
+/// a meaning that may set that side (FormatSideChanges). Over a pen of the text's own a reset
+/// and the whole pen is shorter now and then ("0;35" for "35;49"), but it would be a second
+/// rule, and a reset makes the terminal forget what the pen does not know of itself.
+std::size_t FormatColorChange(const TPen& text, TTerminalColors from, TTerminalColors to,
+                              char* out) noexcept;
+
+} // namespace Orx::Terminal

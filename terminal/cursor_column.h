@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// Where a walk over text stopped, short of the end of a row.
 struct TRowStop {
@@ -47,10 +47,20 @@ public:
   void Advance(std::string_view bytes);
   /// count bytes of printable ASCII (0x20 to 0x7E).
   void AdvancePrintable(std::size_t count) {
-    if (Needed == 0 && Known_ && AutoWrap && static_cast<std::size_t>(Col) + count <= static_cast<std::size_t>(Width_))
-      Col += static_cast<int>(count);
-    else
+    if (count <= Room_) {
+      AdvanceInRoom(count);
+    } else {
       AdvancePrintableOverEdge(count);
+    }
+  }
+  /// How many bytes of printable ASCII the row takes from the column on, as far as that is
+  /// certain: 0 where the column is in doubt, a character is in progress or the terminal does
+  /// not wrap. Kept as the column moves, so that asking costs a load.
+  std::size_t Room() const { return Room_; }
+  /// count bytes of printable ASCII, no more than Room().
+  void AdvanceInRoom(std::size_t count) {
+    Col += static_cast<int>(count);
+    Room_ -= count;
   }
   /// Whether count bytes of printable ASCII can be written without a wrap, or a wrap cannot be
   /// foreseen.
@@ -64,7 +74,10 @@ public:
   /// A sequence the terminal has acted on.
   void Act(const TSequence& sequence);
   /// Something moved the cursor that is not followed here.
-  void Forget() { Known_ = false; }
+  void Forget() {
+    Known_ = false;
+    Room_ = 0;
+  }
 
 private:
   struct TSaved {
@@ -72,6 +85,24 @@ private:
     bool Known = true;
   };
 
+  /// Makes Room() hold again once the column has moved; a public call that moves it does so as
+  /// it ends, through a keeper.
+  void KeepRoom() {
+    Room_ = Needed == 0 && Known_ && AutoWrap && Width_ > 0 ? static_cast<std::size_t>(Width_ - Col)
+                                                            : 0;
+  }
+  struct TRoomKeeper {
+    TCursorColumn& Column;
+    ~TRoomKeeper() { Column.KeepRoom(); }
+  };
+  /// count bytes of printable ASCII, inside a call that keeps Room() as it ends.
+  void AdvanceOverPrintable(std::size_t count) {
+    if (Needed == 0 && Known_ && AutoWrap &&
+        static_cast<std::size_t>(Col) + count <= static_cast<std::size_t>(Width_))
+      Col += static_cast<int>(count);
+    else
+      AdvancePrintableOverEdge(count);
+  }
   /// AdvancePrintable where the text reaches the end of the row, or the column is in doubt.
   void AdvancePrintableOverEdge(std::size_t count);
   /// Moves over bytes one character or control at a time.
@@ -125,6 +156,7 @@ private:
 
   int Width_ = 0;
   int Col = 0;
+  std::size_t Room_ = 0;
   bool Known_ = true;
   bool LineFeedReturns = false;
   bool AutoWrap = true;
@@ -140,4 +172,4 @@ private:
   char32_t Smallest = 0; ///< the smallest code its length may encode
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,11 +1,11 @@
-#include "console/terminal_pen.h"
+#include "terminal/pen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 bool IsByteValue(int value) { return value >= 0 && value <= 255; }
@@ -457,13 +457,10 @@ void ApplySgr(TPen& pen, std::string_view parameters) {
 
 TPen WithColors(const TPen& pen, TTerminalColors colors) {
   TPen shown = pen;
-  const auto palette = [](std::int8_t color) {
-    return Palette(SgrColorIndex(color) + ((color & 8) != 0 ? 8 : 0));
-  };
   if (colors.Fg != TTerminalColors::TerminalDefault)
-    SetColor(shown, TSide::Fg, palette(colors.Fg));
+    SetColor(shown, TSide::Fg, Palette(colors.Fg & 0x0F));
   if (colors.Bg != TTerminalColors::TerminalDefault)
-    SetColor(shown, TSide::Bg, palette(colors.Bg));
+    SetColor(shown, TSide::Bg, Palette(colors.Bg & 0x0F));
   return shown;
 }
 
@@ -487,7 +484,7 @@ std::size_t FormatPen(const TPen& pen, char (&out)[MaxPenParameters]) noexcept {
   return writer.Length();
 }
 
-std::size_t FormatColorChange(const TPen& from, const TPen& to,
+std::size_t FormatSideChanges(const TPen& from, const TPen& to,
                               char (&out)[MaxPenParameters]) noexcept {
   TParameterWriter writer(out);
   for (const TSide side : {TSide::Fg, TSide::Bg}) {
@@ -502,4 +499,26 @@ std::size_t FormatColorChange(const TPen& from, const TPen& to,
   return writer.Length();
 }
 
-} // namespace Orx::Console
+std::size_t FormatColorChange(const TPen& text, TTerminalColors from, TTerminalColors to,
+                              char* out) noexcept {
+  if (from == to)
+    return 0;
+  const TPen shownFrom = WithColors(text, from);
+  const TPen shownTo = WithColors(text, to);
+  char parameters[MaxPenParameters];
+  std::size_t length = 0;
+  if (shownTo.IsDefault()) {
+    parameters[length++] = '0';
+  } else {
+    length = FormatSideChanges(shownFrom, shownTo, parameters);
+    if (length == 0)
+      return 0;
+  }
+  out[0] = '\x1b';
+  out[1] = '[';
+  std::memcpy(out + 2, parameters, length);
+  out[2 + length] = 'm';
+  return 3 + length;
+}
+
+} // namespace Orx::Terminal

@@ -2,7 +2,7 @@
 // "terminal" is a pipe that the test reads: what the handlers write, when, and how the program
 // ends; a terminal that takes nothing, and one that another program has made non-blocking.
 
-#include "console/terminal_device_posix.h"
+#include "terminal/device.h"
 #include "support/end_request.h"
 #include "support/in_stream.h"
 
@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// Mends that say where they were made: leave "<n>" for n bytes delivered of a write, resume
@@ -57,7 +57,7 @@ struct TChildEnd {
 };
 
 void Write(std::string_view bytes, TMendSource& source) {
-  PosixTerminal(STDOUT_FILENO).Write(bytes, source);
+  StandardOutputTerminal().Write(bytes, source);
 }
 
 /// Runs body in a child whose standard output is a pipe and whose terminal device has its guard
@@ -77,7 +77,6 @@ TChildEnd RunGuarded(const std::function<void()>& body,
     ::close(fds[0]);
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[1]);
-    PosixTerminal(STDOUT_FILENO);
     InstallInterruptGuard();
     try {
       body();
@@ -378,4 +377,4 @@ TEST(PosixTerminal, ARequestedEndWhoseTerminalHasGoneEndsBySignal) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

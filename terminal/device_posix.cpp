@@ -1,13 +1,21 @@
-// POSIX only. Everything a handler reads is a volatile sig_atomic_t, a constant, or a mend that
-// the program formatted before it showed it; handlers call only async-signal-safe functions:
-// write, poll, fork, _exit, sigaction, sigprocmask, sigpending, sigemptyset, sigaddset,
-// sigismember, clock_gettime, raise, and RequestEndWhileWaiting, which only writes. A write
-// marks itself with a flag instead of blocking the signals (two more system calls per write
-// would cost a few per cent of a big log's time on a terminal), and the handlers are installed
-// without SA_RESTART, so that a signal makes a write the terminal does not take return at once.
+// POSIX only: the terminal on standard output, and the signal handlers that never leave it
+// inside a control sequence or in other colours than its own defaults. A signal that comes
+// while the program writes to the terminal is acted on as soon as the write returns, which
+// the signal itself makes it do even when the terminal takes nothing: the mend then holds for
+// the bytes the terminal did take.
+//
+// Everything a handler reads is a volatile sig_atomic_t, a constant, or a mend that the program
+// formatted before it showed it; handlers call only async-signal-safe functions: write, poll,
+// fork, _exit, sigaction, sigprocmask, sigpending, sigemptyset, sigaddset, sigismember,
+// clock_gettime, raise, and RequestEndWhileWaiting, which only writes. A write marks itself with
+// a flag instead of blocking the signals (two more system calls per write would cost a few per
+// cent of a big log's time on a terminal), and the handlers are installed without SA_RESTART, so
+// that a signal makes a write the terminal does not take return at once.
+//
+// TIOCGWINSZ, which tells the terminal's width, is outside POSIX.1-2008 (its successor has
+// tcgetwinsize) but is what every Unix terminal answers to.
 
-#include "console/terminal_device_posix.h"
-#include "console/terminal_output_posix.h"
+#include "terminal/device.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,19 +25,21 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "support/end_request.h"
 #include "support/errors.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr int GuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 constexpr std::size_t GuardedCount = sizeof GuardedSignals / sizeof GuardedSignals[0];
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-volatile std::sig_atomic_t TerminalFd = STDOUT_FILENO;
+constexpr int TerminalFd = STDOUT_FILENO;
 /// The program formats the mend that is not shown, then shows it: a handler only ever reads one
 /// that is complete.
 TTerminalMend Mends[2];
@@ -282,11 +292,52 @@ bool IsIgnored(int signal) {
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+volatile std::sig_atomic_t Resized = 1;
+
+void OnResize(int) { Resized = 1; }
+
+/// A resize only marks the width as stale: it is asked for where it is needed next.
+void WatchResizes() {
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART; // a resize must not cut short a read or a write
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+/// The terminal's width in columns, asked anew after each SIGWINCH; 0 when it is no terminal or
+/// does not tell.
+int TerminalColumns() {
+  static bool watching = false;
+  static int columns = 0;
+  if (!watching) {
+    watching = true;
+    WatchResizes();
+  }
+  if (Resized) {
+    Resized = 0;
+    winsize size{};
+    columns = ::ioctl(TerminalFd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  }
+  return columns;
+}
+
+/// Whether the tty turns each LF into CR LF on its way (OPOST and ONLCR on, OCRNL off), as every
+/// interactive terminal's modes have it unless a program has made it raw. Asks the modes and
+/// changes nothing.
+bool TerminalLineFeedReturns() {
+  termios modes{};
+  if (::tcgetattr(TerminalFd, &modes) != 0)
+    return false;
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0 &&
+         (modes.c_oflag & OCRNL) == 0;
+}
+
 class TPosixTerminal final : public TTerminalDevice {
 public:
   void Write(std::string_view chunk, TMendSource& source) override;
-  int Columns() override { return TerminalColumns(TerminalFd); }
-  bool LineFeedReturns() override { return TerminalLineFeedReturns(TerminalFd); }
+  int Columns() override { return TerminalColumns(); }
+  bool LineFeedReturns() override { return TerminalLineFeedReturns(); }
 
 private:
   /// Shows the mend for the first delivered bytes of the chunk.
@@ -416,9 +467,8 @@ void TPosixTerminal::Write(std::string_view chunk, TMendSource& source) {
 
 } // namespace
 
-TTerminalDevice& PosixTerminal(int fd) {
+TTerminalDevice& StandardOutputTerminal() {
   static TPosixTerminal terminal;
-  TerminalFd = fd;
   return terminal;
 }
 
@@ -431,4 +481,4 @@ void InstallInterruptGuard() {
       SetAction(signal, OnSignal);
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

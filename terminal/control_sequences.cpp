@@ -1,9 +1,9 @@
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr unsigned char Esc = 0x1b;
@@ -228,4 +228,4 @@ int ParameterNumber(std::string_view field) {
   return value;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,12 +1,12 @@
-#include "console/cursor_column.h"
+#include "terminal/cursor_column.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 constexpr unsigned char Backspace = 0x08;
@@ -71,6 +71,7 @@ bool HasParameter(std::string_view parameters, int wanted) {
 void TCursorColumn::SetWidth(int columns) {
   if (columns == Width_)
     return;
+  const TRoomKeeper keeper{*this};
   // Text written while the width was unknown has made the column unknown already.
   if (Width_ != 0)
     Known_ = false;
@@ -84,6 +85,7 @@ bool TCursorColumn::Tracking() {
 }
 
 void TCursorColumn::Advance(std::string_view bytes) {
+  const TRoomKeeper keeper{*this};
   // Most text is printable ASCII from its last carriage return on: then the column is the
   // count of those bytes, read from the end.
   const std::size_t end = bytes.size() - PrintableTail(bytes);
@@ -98,7 +100,7 @@ void TCursorColumn::Advance(std::string_view bytes) {
   }
   if (end > 0)
     StartRow();
-  AdvancePrintable(printable);
+  AdvanceOverPrintable(printable);
 }
 
 void TCursorColumn::Follow(std::string_view bytes) {
@@ -107,7 +109,7 @@ void TCursorColumn::Follow(std::string_view bytes) {
     std::size_t printable = from;
     if (Needed == 0)
       printable += PrintableLength(bytes.substr(from));
-    AdvancePrintable(printable - from);
+    AdvanceOverPrintable(printable - from);
     if (printable < bytes.size())
       Step(static_cast<unsigned char>(bytes[printable++]));
     from = printable;
@@ -171,6 +173,7 @@ std::size_t TCursorColumn::PrintableLength(std::string_view bytes) {
 }
 
 void TCursorColumn::AdvancePrintableOverEdge(std::size_t count) {
+  const TRoomKeeper keeper{*this};
   if (count == 0)
     return;
   if (Needed != 0)
@@ -188,6 +191,7 @@ void TCursorColumn::AdvancePrintableOverEdge(std::size_t count) {
 }
 
 TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
+  const TRoomKeeper keeper{*this};
   TRowStop stop;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -197,7 +201,7 @@ TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
       const bool foreseen = Known() && AutoWrap;
       const std::size_t fits =
           foreseen ? std::min(printable, static_cast<std::size_t>(Width_ - Col)) : printable;
-      AdvancePrintable(fits);
+      AdvanceOverPrintable(fits);
       at += fits;
       if (fits < printable)
         return {TRowStop::TKind::Wrap, at, 1, 1};
@@ -209,9 +213,13 @@ TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
     std::size_t length = 0;
     int width = 0;
     if (byte >= 0x80 && Needed == 0 && Known() && AutoWrap &&
-        WholeCharAt(bytes.substr(at), length, width) && width > 0 && width <= Width_ &&
-        Col + width > Width_)
-      return {TRowStop::TKind::Wrap, at, length, width};
+        WholeCharAt(bytes.substr(at), length, width)) {
+      if (width > 0 && width <= Width_ && Col + width > Width_)
+        return {TRowStop::TKind::Wrap, at, length, width};
+      Print(width); // as its bytes one by one would leave the column
+      at += length;
+      continue;
+    }
     Step(byte);
     ++at;
   }
@@ -391,6 +399,7 @@ void TCursorColumn::Reset() {
 }
 
 void TCursorColumn::Act(const TSequence& sequence) {
+  const TRoomKeeper keeper{*this};
   switch (sequence.Kind) {
   case TSequence::TKind::Csi:
     if (sequence.Private == 0 && sequence.IntermediateCount == 0)
@@ -544,4 +553,4 @@ void TCursorColumn::SetPrivateModes(std::string_view parameters, bool set) {
   });
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

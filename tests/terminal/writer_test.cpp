@@ -3,7 +3,7 @@
 // every point where a write to the terminal stops. A terminal model that knows nothing of the
 // product judges the screens.
 
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "tests/fakes/memory_terminal.h"
 #include "tests/fakes/terminal_model.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 using Testing::HyperlinkLeftOpen;
@@ -111,7 +111,7 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
        "\x1b[1;31mA\x1b" "7\x1b[0;32mB\x1b" "8C " + hl + "\x1b[31;49m D\x1b[0m"},
       {"SCORC likewise",
        Join({{Text("\x1b[35m\x1b[s\x1b[36mx\x1b[u ")}, Highlighted("Error"), {Text("z")}}),
-       "\x1b[35m\x1b[s\x1b[36mx\x1b[u " + hl + "\x1b[0;35mz\x1b[0m"},
+       "\x1b[35m\x1b[s\x1b[36mx\x1b[u " + hl + "\x1b[35;49mz\x1b[0m"},
       {"RIS resets everything",
        Join({{Text("\x1b[1;31mx\x1b" "c")}, Highlighted("Error")}),
        "\x1b[1;31mx\x1b" "c" + hl + "\x1b[0m"},
@@ -121,20 +121,20 @@ TEST(TerminalWriter, AfterAHighlightTheTextGoesOnInItsOwnPen) {
       {"leaving the alternate screen restores the saved cursor and its pen",
        Join({{Text("\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l ")}, Highlighted("Error"),
              {Text("z")}}),
-       "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l " + hl + "\x1b[0;33mz\x1b[0m"},
+       "\x1b[33m\x1b[?1049h\x1b[34mvi\x1b[?1049l " + hl + "\x1b[33;49mz\x1b[0m"},
       {"a true colour in the colon form comes back as it came",
        Join({{Text("\x1b[38:2::1:2:3m")}, Highlighted("Error"), {Text("z")}}),
-       "\x1b[38:2::1:2:3m" + hl + "\x1b[0;38:2::1:2:3mz\x1b[0m"},
+       "\x1b[38:2::1:2:3m" + hl + "\x1b[38:2::1:2:3;49mz\x1b[0m"},
       {"a highlight of one side gives back that side alone",
-       Join({{Text("\x1b[44m")}, Highlighted("ab", {12, Default}), {Text("c")}}),
+       Join({{Text("\x1b[44m")}, Highlighted("ab", {9, Default}), {Text("c")}}),
        "\x1b[44m\x1b[91mab\x1b[39mc\x1b[0m"},
       {"into a highlight only the sides that differ",
-       Join({{Text("\x1b[1;97m")}, Highlighted("ab", {15, 1}), {Text("z")}}),
+       Join({{Text("\x1b[1;97m")}, Highlighted("ab", {15, 4}), {Text("z")}}),
        "\x1b[1;97m\x1b[44mab\x1b[49mz\x1b[0m"},
       {"from one highlight straight into another",
-       Join({{Text("\x1b[3m")}, {Colors({15, 5}), Text("a"), Colors({14, 5}), Text("b")},
+       Join({{Text("\x1b[3m")}, {Colors({15, 5}), Text("a"), Colors({11, 5}), Text("b")},
              {Colors(NoColors), Text("z")}}),
-       "\x1b[3m\x1b[97;45ma\x1b[93mb\x1b[0;3mz\x1b[0m"},
+       "\x1b[3m\x1b[97;45ma\x1b[93mb\x1b[39;49mz\x1b[0m"},
       {"a highlight at the end needs no way back before the reset",
        Join({{Text("\x1b[3m")}, Highlighted("Error")}),
        "\x1b[3m" + hl + "\x1b[0m"},
@@ -155,51 +155,51 @@ TEST(TerminalWriter, GivesTheColoursBackAsTheTextWroteThem) {
   };
   const Case cases[] = {
       // Colon forms: without the colour-space field, with an empty one, with one.
-      {"38:2:255:128:0", "0;38:2:255:128:0", "\x1b[0;38:2:255:128:0m"},
-      {"38:2::255:128:0", "0;38:2::255:128:0", "\x1b[0;38:2::255:128:0m"},
-      {"38:2:0:255:128:0", "0;38:2:0:255:128:0", "\x1b[0;38:2:0:255:128:0m"},
-      {"38:5:208", "0;38:5:208", "\x1b[0;38:5:208m"},
-      {"48:2:1:2:3", "0;48:2:1:2:3", "\x1b[0;48:2:1:2:3m"},
-      {"48:2::1:2:3", "0;48:2::1:2:3", "\x1b[0;48:2::1:2:3m"},
-      {"48:5:22", "0;48:5:22", "\x1b[0;48:5:22m"},
+      {"38:2:255:128:0", "0;38:2:255:128:0", "\x1b[38:2:255:128:0;49m"},
+      {"38:2::255:128:0", "0;38:2::255:128:0", "\x1b[38:2::255:128:0;49m"},
+      {"38:2:0:255:128:0", "0;38:2:0:255:128:0", "\x1b[38:2:0:255:128:0;49m"},
+      {"38:5:208", "0;38:5:208", "\x1b[38:5:208;49m"},
+      {"48:2:1:2:3", "0;48:2:1:2:3", "\x1b[39;48:2:1:2:3m"},
+      {"48:2::1:2:3", "0;48:2::1:2:3", "\x1b[39;48:2::1:2:3m"},
+      {"48:5:22", "0;48:5:22", "\x1b[39;48:5:22m"},
       {"38:5:208;48:2::1:2:3", "0;38:5:208;48:2::1:2:3", "\x1b[38:5:208;48:2::1:2:3m"},
       // The underline colour: no highlight changes it, so only FormatPen writes it.
       {"4;58:2::9:8:7", "0;4;58:2::9:8:7", "\x1b[39;49m"},
       {"58:2:9:8:7", "0;58:2:9:8:7", "\x1b[39;49m"},
       {"58:5:9", "0;58:5:9", "\x1b[39;49m"},
       // The ';' forms and the sixteen colours, written anew.
-      {"38;5;208", "0;38;5;208", "\x1b[0;38;5;208m"},
-      {"38;2;255;128;0", "0;38;2;255;128;0", "\x1b[0;38;2;255;128;0m"},
-      {"48;5;22", "0;48;5;22", "\x1b[0;48;5;22m"},
-      {"48;2;1;2;3", "0;48;2;1;2;3", "\x1b[0;48;2;1;2;3m"},
+      {"38;5;208", "0;38;5;208", "\x1b[38;5;208;49m"},
+      {"38;2;255;128;0", "0;38;2;255;128;0", "\x1b[38;2;255;128;0;49m"},
+      {"48;5;22", "0;48;5;22", "\x1b[39;48;5;22m"},
+      {"48;2;1;2;3", "0;48;2;1;2;3", "\x1b[39;48;2;1;2;3m"},
       {"38;5;208;48;2;1;2;3", "0;38;5;208;48;2;1;2;3", "\x1b[38;5;208;48;2;1;2;3m"},
       {"58;5;9", "0;58;5;9", "\x1b[39;49m"},
       {"31;44", "0;31;44", "\x1b[31;44m"},
-      {"038;05;0208", "0;38;5;208", "\x1b[0;38;5;208m"},
+      {"038;05;0208", "0;38;5;208", "\x1b[38;5;208;49m"},
       // Codes without a meaning here: a side's come back after the side.
       {"66;31", "0;31;66", "\x1b[31;49m"},
-      {"38:2:1:2", "0;38:2:1:2", "\x1b[0;38:2:1:2m"},
+      {"38:2:1:2", "0;38:2:1:2", "\x1b[39;38:2:1:2;49m"},
       {"1;3;4;38:2:1:2;44", "0;1;3;4;44;38:2:1:2", "\x1b[39;38:2:1:2;44m"},
-      {"33;38;3;1;2;3", "0;33;38;3;1;2;3", "\x1b[0;33;38;3;1;2;3m"},
-      {"38;5;256;44", "0;44;38;5;256", "\x1b[0;44;38;5;256m"},
-      {"48:3:1:2:3", "0;48:3:1:2:3", "\x1b[0;48:3:1:2:3m"},
+      {"33;38;3;1;2;3", "0;33;38;3;1;2;3", "\x1b[33;38;3;1;2;3;49m"},
+      {"38;5;256;44", "0;44;38;5;256", "\x1b[39;38;5;256;44m"},
+      {"48:3:1:2:3", "0;48:3:1:2:3", "\x1b[39;49;48:3:1:2:3m"},
       {"1;3;4;38;3;1;2;3;48:3:1:2:3", "0;1;3;4;38;3;1;2;3;48:3:1:2:3",
        "\x1b[39;38;3;1;2;3;49;48:3:1:2:3m"},
-      {"38:2:1:2;32", "0;32", "\x1b[0;32m"},
+      {"38:2:1:2;32", "0;32", "\x1b[32;49m"},
       // Mixtures in one SGR.
       {"1;38:2::255:128:0;48;5;22;4:3", "0;1;4:3;38:2::255:128:0;48;5;22",
        "\x1b[38:2::255:128:0;48;5;22m"},
       {"38:5:9;48;2;1;2;3;58:2::4:5:6;66", "0;38:5:9;48;2;1;2;3;58:2::4:5:6;66",
        "\x1b[38:5:9;48;2;1;2;3m"},
-      {"38;5;9;38:5:9", "0;38:5:9", "\x1b[0;38:5:9m"},
-      {"38:5:9;38;5;9", "0;38;5;9", "\x1b[0;38;5;9m"},
+      {"38;5;9;38:5:9", "0;38:5:9", "\x1b[38:5:9;49m"},
+      {"38:5:9;38;5;9", "0;38;5;9", "\x1b[38;5;9;49m"},
       // A colon group too long to keep as the colour is kept as a code without a meaning, after
       // its side, and dropped where it is too long for that too, the side left as it was.
       {"31;38:2:1:00000255:0000128:0000", "0;38:2:1:00000255:0000128:0000",
-       "\x1b[0;38:2:1:00000255:0000128:0000m"},
+       "\x1b[38:2:1:00000255:0000128:0000;49m"},
       {"31;38:2:1:0000000255:000000128:000", "0;31;38:2:1:0000000255:000000128:000",
-       "\x1b[0;31;38:2:1:0000000255:000000128:000m"},
-      {"31;38:2:1:00000000255:000000128:000", "0;31", "\x1b[0;31m"},
+       "\x1b[31;38:2:1:0000000255:000000128:000;49m"},
+      {"31;38:2:1:00000000255:000000128:000", "0;31", "\x1b[31;49m"},
   };
   for (const Case& c : cases) {
     TPen pen;
@@ -345,8 +345,7 @@ TScript RandomScript(std::mt19937& random, std::size_t tokens) {
 /// The pen the program's colours make of the text's pen on a cell.
 Testing::TCellColors Expected(Testing::TCellColors text, TTerminalColors over) {
   const auto palette = [](std::int8_t color) {
-    return Testing::TTermColor::Palette(static_cast<std::uint32_t>(
-        SgrColorIndex(color) + ((color & 8) != 0 ? 8 : 0)));
+    return Testing::TTermColor::Palette(static_cast<std::uint32_t>(color));
   };
   if (over.Fg != Default)
     text.Fg = palette(over.Fg);
@@ -624,9 +623,9 @@ TEST(TerminalWriterRows, NoRowWrapsOrScrollsInAHighlightsBackground) {
            "y\b" + hl + "y" + back},
       {"the text's own background in force: its colours, not the defaults, at the edge",
        Join({{Text("\x1b[44mxxxxxxxx")}, Highlighted("right")}), 10,
-       "\x1b[44mxxxxxxxx" + hl + "ri\x1b[0;44mg\b" + hl + "ght" + back},
+       "\x1b[44mxxxxxxxx" + hl + "ri\x1b[39;44mg\b" + hl + "ght" + back},
       {"a foreground alone spreads nothing: no change at the edge",
-       Join({{Text("xxxxxxxx")}, Highlighted("right", {14, Default})}), 10,
+       Join({{Text("xxxxxxxx")}, Highlighted("right", {11, Default})}), 10,
        "xxxxxxxx\x1b[93mright" + back},
       {"a terminal that does not tell its width: nothing foreseen",
        Join({{Text("xxxxxxxx")}, Highlighted("right")}), 0,
@@ -652,7 +651,9 @@ TEST(TerminalWriterRows, TheBytesAreTheSameWhereverTheTextIsCut) {
     const std::vector<TStep> cutSteps = {Text("xx"), Colors(WhiteOnDarkMagenta),
                                          Text(text.substr(0, cut)), FlushStep(),
                                          Text(text.substr(cut)), Colors(NoColors), Text("end")};
-    if ((static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+    // char is unsigned on arm64: the bytes are read as unsigned ones.
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    if (byte(cut - 1) >= 0x80 && (byte(cut) & 0xc0) == 0x80)
       continue; // a character cut in two cannot be drawn again whole
     EXPECT_EQ(Printable(WrittenOn(cutSteps, 7)), Printable(expected)) << "cut at " << cut;
   }
@@ -683,4 +684,4 @@ TEST(TerminalWriterLineEnds, OneCrPerLineEndWhereTheTtyAddsIt) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

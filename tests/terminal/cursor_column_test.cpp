@@ -1,17 +1,17 @@
 // The cursor's column as the bytes written to a terminal move it: characters by their widths,
 // wraps, controls, the cursor's own moves and saves, and what leaves the column in doubt.
 
-#include "console/cursor_column.h"
+#include "terminal/cursor_column.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "console/char_width.h"
-#include "console/control_sequences.h"
+#include "terminal/char_width.h"
+#include "terminal/control_sequences.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// Feeds bytes as the terminal writer does: text to Advance, each sequence once it has ended.
@@ -152,6 +152,62 @@ TEST(CursorColumn, TheTextInPiecesLeavesTheColumnOfTheTextInOne) {
   }
 }
 
+// Room() is kept as the column moves, for the writer's quickest way: it must be as much
+// printable text as goes on the row with nothing in doubt, and moving by it must land where
+// the text itself would.
+TEST(CursorColumn, TheRoomOnTheRowIsThePrintableTextThatFillsItWithNothingInDoubt) {
+  struct TRoomCase {
+    const char* Name;
+    int Width;
+    std::string Bytes;
+    std::size_t Room;
+  };
+  const TRoomCase cases[] = {
+      {"at the start", 10, "", 10},
+      {"after text", 10, "abc", 7},
+      {"a wrap pending", 10, std::string(10, 'x'), 0},
+      {"after a wrap", 10, std::string(13, 'x'), 7},
+      {"after a return", 10, "abcdefg\rab", 8},
+      {"after a move", 10, "\x1b[4G", 7},
+      {"after a wide character", 10, "a\xe4\xb8\x80", 7},
+      {"an emoji: in doubt", 10, "a\xf0\x9f\x98\x80", 0},
+      {"a character in progress", 10, "a\xe4\xb8", 0},
+      {"autowrap off", 10, "\x1b[?7lab", 0},
+      {"autowrap on again", 10, "\x1b[?7lab\x1b[?7h\rab", 8},
+      {"no width", 0, "ab", 0},
+  };
+  for (const TRoomCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCursorColumn column;
+    column.SetWidth(c.Width);
+    Feed(column, c.Bytes);
+    EXPECT_EQ(column.Room(), c.Room);
+    for (std::size_t count = 0; count <= 12; ++count) {
+      TCursorColumn byRoom = column, byText = column;
+      byRoom.AdvancePrintable(count);
+      byText.Advance(std::string(count, 'x'));
+      EXPECT_EQ(byRoom.Known() ? byRoom.Column() : Unknown,
+                byText.Known() ? byText.Column() : Unknown)
+          << count << " bytes";
+      EXPECT_EQ(byRoom.Room(), byText.Room()) << count << " bytes";
+      if (count > 0 && count <= column.Room()) {
+        EXPECT_TRUE(byRoom.Known());
+        EXPECT_EQ(byRoom.Column(), column.Column() + static_cast<int>(count));
+      }
+    }
+  }
+  TCursorColumn resized;
+  resized.SetWidth(10);
+  Feed(resized, "ab");
+  resized.SetWidth(20);
+  EXPECT_EQ(resized.Room(), 0u) << "a resize may lay the rows out anew";
+  resized.Forget();
+  Feed(resized, "\rab");
+  EXPECT_EQ(resized.Room(), 18u);
+  resized.Forget();
+  EXPECT_EQ(resized.Room(), 0u);
+}
+
 struct TStopCase {
   const char* Name;
   std::string Before; ///< what puts the column where it stands
@@ -211,4 +267,4 @@ TEST(CharWidth, TheWidthsTerminalsAgreeOn) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,7 +1,7 @@
 // Reading a terminal's control sequences out of a text that comes in pieces of any size: where
 // each one ends, what it was, and the bytes of one still in progress.
 
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// A finished sequence in short: "CSI ?25 h" (private marker, parameters, intermediates and
@@ -307,4 +307,4 @@ TEST(ControlSequenceScanner, SaysHowToCloseTheSequenceInProgress) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/control_sequences.h"
-#include "console/terminal_pen.h"
-#include "console/terminal_state.h"
+#include "terminal/control_sequences.h"
+#include "terminal/pen.h"
+#include "terminal/state.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// What a signal handler writes to the terminal, formatted ahead, so that the handler only
 /// copies bytes. Leave takes the terminal out of the sequence it is inside, closes a hyperlink
@@ -58,4 +58,29 @@ public:
   virtual bool LineFeedReturns() { return false; }
 };
 
-} // namespace Orx::Console
+// The platform's terminal: device_posix.cpp and device_win32.cpp.
+
+/// The terminal on standard output: where the writer's bytes go, and what the interrupt guard
+/// mends. There is one per process, as there is one interrupt guard.
+TTerminalDevice& StandardOutputTerminal();
+
+/// Installs the interrupt guard of the terminal on standard output: an interrupt that ends the
+/// program leaves the terminal outside any sequence, with no hyperlink open and in its default
+/// colours, by the leave of the mend the terminal's last write showed.
+///
+/// On POSIX: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program by the same signal once the
+/// terminal is left; on SIGTSTP it is left so before the program stops, and once it goes on the
+/// pen and the sequence in progress come back in front of the next bytes. A signal ignored at
+/// start-up stays ignored. Left bytes that a full terminal cannot take within a few
+/// milliseconds are written by a child process when it can, so that the program itself ends at
+/// once. Two things are not urgent and wait for a terminal that takes bytes at all, up to a
+/// second without one: a stop, and the end of a program that the signal found waiting for its
+/// input, which the reader of the input then ends (support/end_request.h) so that what the
+/// program keeps back of it goes out first.
+///
+/// On Windows: Ctrl-C, Ctrl-Break and the closing of the console, which end the program as they
+/// always do once the terminal is left. A write in progress is finished first, and nothing is
+/// written after the leave.
+void InstallInterruptGuard();
+
+} // namespace Orx::Terminal

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// The width of a character that no two terminals are known to agree on.
 inline constexpr int UncertainWidth = -1;
@@ -21,4 +21,4 @@ int CharWidth(char32_t code);
 /// terminal puts them on the cell before only when nothing comes between.
 std::size_t JoiningLength(std::string_view bytes);
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/control_sequences.h"
-#include "console/terminal_pen.h"
+#include "terminal/control_sequences.h"
+#include "terminal/pen.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 class TTerminalState {
 public:
@@ -96,4 +96,4 @@ private:
   char Link[LinkCapacity];
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

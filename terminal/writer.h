@@ -12,18 +12,22 @@
 // in force, which the text alone would not have left there. And where the tty turns each LF
 // into CR LF on its way, the program's CR LF goes out as LF, so that the terminal gets one CR.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "console/ansi_sgr.h"
-#include "console/cursor_column.h"
-#include "console/terminal_device.h"
-#include "console/terminal_state.h"
 #include "support/out_stream.h"
+#include "terminal/cursor_column.h"
+#include "terminal/device.h"
+#include "terminal/colors.h"
+#include "terminal/pen.h"
+#include "terminal/short_text.h"
+#include "terminal/state.h"
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 class TTerminalWriter final : private TMendSource {
 public:
@@ -35,12 +39,16 @@ public:
   TTerminalWriter& operator=(const TTerminalWriter&) = delete;
 
   /// Text, in the program's colours set last, or the text's own where they are the defaults.
-  /// Its control sequences go through as they came.
-  void Text(std::string_view bytes);
+  /// Its control sequences go through as they came. No text, no byte: the colours wait too.
+  void Text(std::string_view bytes) {
+    if (!WriteShort(bytes))
+      WriteText(bytes);
+  }
   /// The program's colours for the text that follows; nothing is written until text follows or
   /// the writer flushes.
   void SetColors(TTerminalColors wanted) {
-    Interrupted = Interrupted && wanted == Wanted;
+    if (Interrupted && !(wanted == Wanted))
+      Interrupted = false;
     Wanted = wanted;
   }
   /// Hands everything to the terminal, the colours set last included.
@@ -51,8 +59,57 @@ public:
   void EndText();
 
 private:
+  /// Room for the longest sequence of the program's own, which always goes out whole.
+  static constexpr std::size_t MaxOwnSequence = MaxColorChange;
+  /// What a kept change of the program's colours over the terminal's default pen takes, its
+  /// length included: the longest, "ESC[97;107m", and more.
+  static constexpr std::size_t MaxKeptSequence = 16;
+
   bool FormatMend(std::size_t delivered, TTerminalMend& mend) override;
 
+  /// Up to this many bytes (two words) the way of most text takes few registers, so that it
+  /// costs little where Text is inlined; longer texts take the general way (WriteText), where
+  /// up to 64 bytes are looked at a word at a time too.
+  static constexpr std::size_t InlineText = 16;
+
+  /// The way of most text: a short piece of printable ASCII, at most InlineText bytes, that the
+  /// buffer has room for, outside the text's sequences, where the column has been followed up
+  /// to the end of the buffer and the row has room for it, in the terminal's defaults or in
+  /// colours whose sequence is kept. The sequence and the text are copied in front of the
+  /// check: where it fails, they are written over. False, with nothing written, where the text
+  /// is not such a piece.
+  bool WriteShort(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    if (size - 1 >= InlineText || Used >= ShortTextEnd ||
+        Followed != Used || size > Column.Room() || Text_.Inside())
+      return false;
+    char* const out = Buffer.get() + Used;
+    std::size_t sequence = 0;
+    if (!(Wanted == InForce)) {
+      if (!Text_.PenIsDefault())
+        return false;
+      WantedNumber = PairNumbers[PlaceOf(Wanted)];
+      const TKeptSequence& kept = Kept[InForceNumber][WantedNumber];
+      if (kept.Length == 0)
+        return false;
+      std::memcpy(out, &kept, MaxKeptSequence);
+      sequence = kept.Length;
+    }
+    if (!ShortText::Printable<true>(out + sequence, bytes.data(), size))
+      return false;
+    if (sequence > 0) {
+      EverColored = true;
+      InForce = Wanted;
+      InForceNumber = WantedNumber;
+      Interrupted = false;
+    }
+    Used += sequence + size;
+    Followed = Used;
+    Column.AdvanceInRoom(size);
+    return true;
+  }
+  /// Text, whatever it holds.
+  void WriteText(std::string_view bytes);
   /// The characters at the start of bytes that join the one before, in the colours in force;
   /// returns their length.
   std::size_t WriteJoining(std::string_view bytes);
@@ -95,6 +152,9 @@ private:
 
   TTerminalDevice& Device;
   const std::size_t Capacity;
+  /// Up to where a short text and the longest sequence of the program's own still fit after
+  /// what the buffer holds: Used below it. 0 where they never do.
+  const std::size_t ShortTextEnd;
   std::unique_ptr<char[]> Buffer;
   std::size_t Used = 0;
   /// Where the text in the buffer that the column has not been moved over begins.
@@ -115,19 +175,39 @@ private:
   bool Interrupted = false;
   /// Whether a colour other than the defaults has gone into the buffer so far.
   bool EverColored = false;
-  /// The sequences between pairs of colours formatted last, by pair.
-  struct TSgrSlot {
-    std::uint32_t Key = NoKey;
-    std::uint8_t Length = 0;
-    char Bytes[MaxSgrLength] = {};
+  // The sequences between pairs of colours over the terminal's default pen, kept: the pairs met
+  // are numbered in the order they come, so that every two pairs have a place of their own and
+  // none drives another out, as a few pairs come again and again.
+  /// Sixteen bytes, which the writer copies whole: the sequence, then its length.
+  struct TKeptSequence {
+    char Bytes[MaxKeptSequence - 1] = {};
+    std::uint8_t Length = 0; ///< 0: not formatted yet, as two pairs always differ
   };
-  static constexpr std::uint32_t NoKey = 0x80808080; // no colour is -128
-  static std::uint32_t KeyOf(TTerminalColors colors) {
-    return static_cast<std::uint8_t>(colors.Fg) | static_cast<std::uint32_t>(
-                                                      static_cast<std::uint8_t>(colors.Bg)) << 8;
+  static_assert(sizeof(TKeptSequence) == MaxKeptSequence);
+  /// Pairs beyond this many are not numbered: their changes are formatted each time.
+  static constexpr int MaxNumberedPairs = 15;
+  /// The place of a pair among the numbers: each side's entry, or TerminalDefault, plus one, in
+  /// a byte of its own.
+  static std::size_t PlaceOf(TTerminalColors colors) {
+    return (std::bit_cast<std::uint16_t>(colors) + 0x0101u) & 0x1F1Fu;
   }
-  static constexpr int SgrCacheBits = 6;
-  TSgrSlot SgrCache[1 << SgrCacheBits];
+  /// The number of each pair, 1 to MaxNumberedPairs; 0 where it has none.
+  std::uint8_t PairNumbers[0x1F20] = {};
+  int PairsNumbered = 0;
+  /// By the numbers of the pair in force and the one wanted; a number 0 has no sequence kept.
+  TKeptSequence Kept[MaxNumberedPairs + 1][MaxNumberedPairs + 1];
+  /// The number of a pair, given it where it has none and numbers are left.
+  std::uint8_t NumberOf(TTerminalColors colors);
+  /// The number of the colours in force, as it was when they came in force: a 0 makes the way
+  /// of most text miss the kept sequence, and the formatting that follows numbers them.
+  std::uint8_t InForceNumber = 0;
+  /// The number of the colours wanted, as the way of most text looked it up last.
+  std::uint8_t WantedNumber = 0;
+  /// The colours in force from now on.
+  void TakeInForce(TTerminalColors colors) {
+    InForce = colors;
+    InForceNumber = PairNumbers[PlaceOf(colors)];
+  }
 
   // The write in progress: its bytes, the terminal's state before and after them.
   std::string_view Chunk;
@@ -144,4 +224,4 @@ private:
   bool MendFormatted = false;
 };
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 
 /// What a sequence was, once it has ended.
 struct TSequence {
@@ -174,4 +174,4 @@ template <typename TAct> void ForEachParameter(std::string_view parameters, TAct
   }
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,9 +1,9 @@
-#include "console/char_width.h"
+#include "terminal/char_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 struct TWidthRange {
@@ -34,6 +34,9 @@ constexpr TWidthRange Ranges[] = {
 } // namespace
 
 int CharWidth(char32_t code) {
+  // The Latin letters beyond ASCII, which most such text is made of, without the search.
+  if (code >= 0x00AE && code <= 0x02FF)
+    return 1;
   const auto* range = std::upper_bound(std::begin(Ranges), std::end(Ranges), code,
                                        [](char32_t c, const TWidthRange& r) { return c < r.First; });
   if (range == std::begin(Ranges))
@@ -66,4 +69,4 @@ std::size_t JoiningLength(std::string_view bytes) {
   return at;
 }
 
-} // namespace Orx::Console
+} // namespace Orx::Terminal

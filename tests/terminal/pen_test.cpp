@@ -1,7 +1,7 @@
 // The terminal's pen: what each SGR parameter does to it, in both the ';' and the ':' forms,
 // and its parameters written out again, which must set the very same pen.
 
-#include "console/terminal_pen.h"
+#include "terminal/pen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// The parameters that set the pen made of sgrs from the defaults, as FormatPen writes them.
@@ -191,7 +191,7 @@ TEST(TerminalPen, AColourChangeNamesTheSidesThatDifferAndSetsThem) {
     to.Fg = other.Fg;
     to.Bg = other.Bg;
     char out[MaxPenParameters];
-    const std::size_t length = FormatColorChange(from, to, out);
+    const std::size_t length = FormatSideChanges(from, to, out);
     EXPECT_EQ(length == 0, from == to);
     TPen changed = from;
     ApplySgr(changed, std::string_view(out, length));
@@ -207,9 +207,9 @@ TEST(TerminalPen, TheProgramsColoursAreThePaletteEntriesOfTheirCodes) {
   const TPen shown = WithColors(text, {15, 5}); // White on DarkMagenta: 97 and 45
   char out[MaxPenParameters];
   EXPECT_EQ(std::string(out, FormatPen(shown, out)), "0;1;97;45");
-  const TPen oneSide = WithColors(text, {12, TTerminalColors::TerminalDefault});
+  const TPen oneSide = WithColors(text, {9, TTerminalColors::TerminalDefault});
   EXPECT_EQ(std::string(out, FormatPen(oneSide, out)), "0;1;91;48;5;9");
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal

@@ -1,13 +1,13 @@
 // The terminal's state as far as the hyperlink goes: OSC 8 with an address opens one, OSC 8
 // without closes it, RIS closes it too; the OSC 8 that opened it is kept to open it again.
 
-#include "console/terminal_state.h"
+#include "terminal/state.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace Orx::Console {
+namespace Orx::Terminal {
 namespace {
 
 /// The bytes fed in pieces of the given size.
@@ -86,4 +86,4 @@ TEST(TerminalState, ACopyHasTheSameLink) {
 }
 
 } // namespace
-} // namespace Orx::Console
+} // namespace Orx::Terminal
