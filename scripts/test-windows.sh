@@ -165,7 +165,9 @@ vt_cases=0
 vt_case() {
   local mode=$1 width=$2 input=$3
   shift 3
-  local linux_code=0 verdict=0
+  local linux_code=0 verdict=0 shown
+  shown=$(printf '%q ' "$@")
+  shown=${shown% }
   python3 tests/windows/terminal_bytes.py "$width" "$input" "$work/vt-linux.out" "$linux_gmk" "$@" ||
     linux_code=$?
   sed 's/\[Linux 64-bit\]/[Win 64-bit]/' "$work/vt-linux.out" >"$work/vt-expected.out"
@@ -175,9 +177,9 @@ vt_case() {
     "$@" >/dev/null || verdict=$?
   vt_cases=$((vt_cases + 1))
   if [ "$verdict" -eq 0 ]; then
-    echo "mode $mode, $width columns, input $(basename -- "$input"): gmk $*: $(cat "$work/vt-report.txt")"
+    echo "mode $mode, $width columns, input $(basename -- "$input"): gmk $shown: $(cat "$work/vt-report.txt")"
   else
-    fail "mode $mode, $width columns, input $input: gmk $*: $(cat "$work/vt-report.txt" 2>/dev/null ||
+    fail "mode $mode, $width columns, input $input: gmk $shown: $(cat "$work/vt-report.txt" 2>/dev/null ||
       echo "no report, exit code $verdict")"
   fi
 }
