@@ -151,6 +151,71 @@ else
 fi
 phase_done "end-to-end runs"
 
+echo "=== Windows: gmk.exe on a console that acts on control sequences"
+# A console whose output mode has ENABLE_VIRTUAL_TERMINAL_PROCESSING is a terminal: gmk.exe must
+# write it the bytes the Linux build writes on a raw terminal as wide as the console's buffer,
+# for the same input and rules. Wine accepts the mode but does not act on the sequences: the
+# cells hold the bytes as characters (vt_console_check.cpp reads them back). Mode 0x6 (VT
+# processing and wrapping, no processed output) shows every byte, CR, LF and BS included; 0x7
+# is the usual mode with processed output, where CR and LF move the cursor.
+vt_check=$root/build/windows/tests/windows/gmk_vt_console_check.exe
+vt_cases=0
+
+# vt_case MODE WIDTH INPUT ARGUMENT...: INPUT a file or - for none.
+vt_case() {
+  local mode=$1 width=$2 input=$3
+  shift 3
+  local linux_code=0 verdict=0 shown
+  shown=$(printf '%q ' "$@")
+  shown=${shown% }
+  python3 tests/windows/terminal_bytes.py "$width" "$input" "$work/vt-linux.out" "$linux_gmk" "$@" ||
+    linux_code=$?
+  sed 's/\[Linux 64-bit\]/[Win 64-bit]/' "$work/vt-linux.out" >"$work/vt-expected.out"
+  rm -f "$work/vt-report.txt"
+  sh tests/windows/run-on-terminal.sh "$work/vt-console.log" wine "$vt_check" "$mode" "$width" \
+    "$work/vt-expected.out" "$linux_code" "$input" "$work/vt-report.txt" "$root/$windows_gmk" \
+    "$@" >/dev/null || verdict=$?
+  vt_cases=$((vt_cases + 1))
+  if [ "$verdict" -eq 0 ]; then
+    echo "mode $mode, $width columns, input $(basename -- "$input"): gmk $shown: $(cat "$work/vt-report.txt")"
+  else
+    fail "mode $mode, $width columns, input $input: gmk $shown: $(cat "$work/vt-report.txt" 2>/dev/null ||
+      echo "no report, exit code $verdict")"
+  fi
+}
+
+# The input's own colours around a rule that its sequences hold: -t 32 must not match in ESC[32m.
+printf '\033[32mgreen 32\033[0m plain 32\n\033[1;31mred 32 and\033[0m more\n' >"$work/vt-coloured.txt"
+# A highlight with a background that the right edge of 80 columns cuts, and a tab before it.
+{
+  printf '%076d right\n' 0
+  printf 'a\tb 32 \033[7minverse 32\033[27m\n'
+} >"$work/vt-edge.txt"
+# UTF-8 around the matches (the command line is kept to ASCII, which both platforms read alike).
+printf 'h\303\251llo w\303\266rld, w\303\266rld\n' >"$work/vt-utf8.txt"
+# A text that ends in a colour, a hyperlink and the middle of a sequence.
+open_end=$(printf '\033]8;;http://example.org/\033\\link \033[31mred to the end \033[3')
+
+for mode in 0x6 0x7; do
+  vt_case "$mode" 80 "$work/vt-coloured.txt" -t 32
+  vt_case "$mode" 80 "$work/vt-coloured.txt" -c black,yellow -t "32 and" -c lime -t re -s 1 -t RED
+  for fixture in tests/app/fixtures/coloured/*.txt; do
+    vt_case "$mode" 80 "$fixture" -l -c black,yellow -t in -t the
+  done
+  vt_case "$mode" 80 - one "two words" three -t o
+  vt_case "$mode" 80 - "some a" -t a -s yes
+  vt_case "$mode" 80 - -V
+  vt_case "$mode" 80 - -h
+done
+# Bytes a processed console acts on: BS (a highlight redrawn at the right edge), TAB and CAN
+# (the cut sequence closed); and the width, which is the buffer's.
+vt_case 0x6 80 samples/build.log -l -c cyan -t src/ -c black,yellow -t "[worker-3]"
+vt_case 0x6 80 - "$open_end" -t red
+vt_case 0x6 80 "$work/vt-edge.txt" -t right -t 32
+vt_case 0x6 100 "$work/vt-edge.txt" -t right -t 32
+vt_case 0x6 80 "$work/vt-utf8.txt" -s 1 -t "rld, w" -t llo
+phase_done "$vt_cases runs on a console of sequences"
+
 echo "test-windows: $((SECONDS - script_started)) s in all"
 if [ "$failures" -ne 0 ]; then
   echo "test-windows: $failures end-to-end checks failed"

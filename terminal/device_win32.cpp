@@ -1,5 +1,6 @@
-// Windows only: the terminal on standard output, a console that acts on control sequences or
-// whatever else the handle leads to, and the console control handler that mends it. The system
+// Windows only: the terminal on standard output, a console whose output mode has virtual
+// terminal processing on (console/console_backend_win32.h), or whatever else the handle leads
+// to, and the console control handler that mends it. The system
 // runs the handler in a thread of its own, maybe while the main thread writes: one lock covers
 // each write with the mend formatted for it and the handler's leave, and after the leave nothing
 // more is written, so the leave is the last thing the terminal gets. An SRWLOCK has no
@@ -83,11 +84,22 @@ public:
       throw EInOutError("Write to standard output failed", static_cast<int>(error));
   }
 
-  /// The console wraps its lines at the width of its screen buffer.
+  /// The console wraps its lines at the width of its screen buffer, which may change while the
+  /// program runs; asked once a delivery, one call that reads the console's state.
   int Columns() override {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     return ::GetConsoleScreenBufferInfo(StdOut(), &info) ? info.dwSize.X : 0;
   }
+
+  /// Nothing between the program and the console turns LF into CR LF, as a tty's output modes
+  /// do: the console gets the bytes written, so the program's CR LF arrives as CR LF. A console
+  /// with DISABLE_NEWLINE_AUTO_RETURN off (the default) returns to the first column on the LF as
+  /// well, where the CR has taken the cursor already; with it on, the CR does it alone: the
+  /// cursor ends in the same place either way. Only a lone LF, which piped input never holds
+  /// (its line ends all become CR LF) but a command-line value may, takes the cursor elsewhere
+  /// than the column follows it to (as a raw tty's) on a console that returns: until the next
+  /// CR the column is then ahead of the cursor.
+  bool LineFeedReturns() override { return false; }
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // Control events against a real console: a child colours the console (interrupted_child.cpp)
 // and is ended by a Ctrl-C, a Ctrl-Break or the closing of the console. Afterwards the console
 // must give text the start-up attributes again, and the child must have ended as it did before
-// the guard existed.
+// the guard existed. On a console that acts on control sequences the child writes its colours
+// as sequences, and the event must leave the console in its default colours with the same exit
+// code: the last bytes it gets are the reset.
 //
 // The child writes into a screen buffer of the test's own, so the visible console is not
 // disturbed. A control event reaches every process attached to the console, the test's own
@@ -20,9 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "screen_buffer.h"
+
 namespace {
 
 constexpr WORD WhiteOnBlue = 0x1F;
+constexpr std::string_view Reset = "\x1b[0m";
 constexpr DWORD SafetyTimeoutMs = 60'000;
 
 enum class TEvent { CtrlC, CtrlBreak, Close };
@@ -226,6 +231,38 @@ protected:
     EXPECT_EQ(Hex(guarded.ExitCode), Hex(unguarded.ExitCode));
   }
 
+  /// The child on a buffer of its own that acts on control sequences: the bytes it wrote until
+  /// its end, which wine shows in the cells (every byte in a cell of its own, as the output is
+  /// not processed), and its exit code.
+  std::pair<std::string, DWORD> InterruptChildOnATerminalConsole(const char* guard,
+                                                                 const char* activity,
+                                                                 TEvent event) {
+    const Orx::Testing::TScreenBuffer buffer(
+        80, 150, ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_WRAP_AT_EOL_OUTPUT);
+    if (!buffer.Valid()) {
+      ADD_FAILURE() << buffer.Error;
+      return {};
+    }
+    const DWORD exitCode = RunAndInterrupt(guard, activity, buffer.Get(), event);
+    return {buffer.Chars(buffer.CursorCell()), exitCode};
+  }
+
+  /// The guarded child must write what the unguarded one does, then the reset, and end alike.
+  void ExpectTheGuardedChildToResetTheTerminalConsole(TEvent event, const char* activity) {
+    SCOPED_TRACE(std::string(EventName(event)) + " on a console of sequences while " + activity);
+    const auto [unguarded, unguardedExit] =
+        InterruptChildOnATerminalConsole("unguarded", activity, event);
+    EXPECT_TRUE(unguarded.starts_with("\x1b[")) << unguarded;
+    EXPECT_NE(unguarded.find("mhighlighted"), std::string::npos) << unguarded;
+    if (unguarded.ends_with(Reset)) {
+      ADD_FAILURE() << "an unguarded child reset the console: the check would show nothing";
+      return;
+    }
+    const auto [guarded, guardedExit] = InterruptChildOnATerminalConsole("guarded", activity, event);
+    EXPECT_EQ(guarded, unguarded + std::string(Reset));
+    EXPECT_EQ(Hex(guardedExit), Hex(unguardedExit));
+  }
+
   static bool HasAConsoleOfItsOwn() {
     DWORD ids[2];
     return ::GetConsoleProcessList(ids, 2) == 1;
@@ -242,14 +279,18 @@ TEST_F(Win32InterruptTest, ACtrlCLeavesTheStartupColoursAndEndsTheChildAsBefore)
       FAIL() << "other processes share the console";
     GTEST_SKIP() << "other processes share the console; a Ctrl-C would reach them too";
   }
-  ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent::CtrlC, "idle");
-  ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent::CtrlC, "busy");
+  for (const char* activity : {"idle", "busy"}) {
+    ExpectTheGuardedChildToEndLikeAnUnguardedOne(TEvent::CtrlC, activity);
+    ExpectTheGuardedChildToResetTheTerminalConsole(TEvent::CtrlC, activity);
+  }
 }
 
 TEST_F(Win32InterruptTest, ACtrlBreakOrACloseLeavesTheStartupColoursAndEndsTheChildAsBefore) {
   for (TEvent event : {TEvent::CtrlBreak, TEvent::Close})
-    for (const char* activity : {"idle", "busy"})
+    for (const char* activity : {"idle", "busy"}) {
       ExpectTheGuardedChildToEndLikeAnUnguardedOne(event, activity);
+      ExpectTheGuardedChildToResetTheTerminalConsole(event, activity);
+    }
 }
 
 // A handler behind the guard's keeps the child alive, so its main thread goes on after the
@@ -266,11 +307,21 @@ TEST_F(Win32InterruptTest, AfterTheResetTheTextGoesOnInTheStartupColours) {
   EXPECT_EQ(attrs, expected);
 }
 
+// The same on a console of sequences: the child goes on after the event, but the reset is the
+// last thing the console gets.
+TEST_F(Win32InterruptTest, OnAConsoleOfSequencesNothingIsWrittenAfterTheReset) {
+  const auto [ended, endedExit] =
+      InterruptChildOnATerminalConsole("unguarded", "idle", TEvent::CtrlBreak);
+  const auto [survived, survivedExit] =
+      InterruptChildOnATerminalConsole("guarded", "survive", TEvent::CtrlBreak);
+  EXPECT_EQ(Hex(survivedExit), Hex(0)) << "the child did not go on to its own end";
+  EXPECT_EQ(survived, ended + std::string(Reset));
+}
+
 // The terminal device's own guard: a child writes in colours through it to a pipe, and the
 // event must leave the terminal in its defaults (SGR 0 as the last bytes) with the exit code
 // the event gives without the guard.
 TEST_F(Win32InterruptTest, ACtrlBreakOrACloseLeavesTheTerminalDeviceInItsDefaultColours) {
-  constexpr std::string_view Reset = "\x1b[0m";
   for (TEvent event : {TEvent::CtrlBreak, TEvent::Close})
     for (const char* activity : {"idle", "busy"}) {
       SCOPED_TRACE(std::string(EventName(event)) + " while " + activity);
