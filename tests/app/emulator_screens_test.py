@@ -28,12 +28,11 @@ put it.
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
-import tty
 from dataclasses import dataclass
 from typing import Optional
+
+from judges.ptys import run_on_pty
 
 try:
     import pyte
@@ -269,30 +268,7 @@ def judge(reference: bytes, output: bytes, rules, limit=8):
 def run_on_terminal(command, data: bytes):
     """Runs the command with standard output on a raw pseudo-terminal and standard input from a
     file holding data; returns its exit code, all it wrote there and its standard error."""
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stderr:
-        stdin.write(data)
-        stdin.seek(0)
-        master, slave = os.openpty()
-        try:
-            tty.setraw(slave)
-            child = subprocess.Popen(command, stdin=stdin, stdout=slave, stderr=stderr)
-        finally:
-            os.close(slave)
-        output = bytearray()
-        try:
-            while True:
-                try:
-                    block = os.read(master, 65536)
-                except OSError:  # EIO: every holder of the other side has closed it
-                    break
-                if not block:
-                    break
-                output += block
-        finally:
-            os.close(master)
-        code = child.wait()
-        stderr.seek(0)
-        return code, bytes(output), stderr.read()
+    return run_on_pty(command, data, "raw")
 
 
 # --- The corpus --------------------------------------------------------------------------------

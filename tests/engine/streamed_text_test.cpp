@@ -15,8 +15,7 @@
 #include "console/console_state.h"
 #include "support/out_stream.h"
 #include "support/upper_case.h"
-#include "tests/fakes/fake_console.h"
-#include "tests/fakes/memory_terminal.h"
+#include "tests/fakes/console_fixture.h"
 
 namespace Orx::Console::ColorParser {
 namespace {
@@ -30,34 +29,6 @@ struct TItem {
   std::uint32_t CaseMode;
 };
 
-/// The console module on a console in memory for as long as it lives: the fake one, which
-/// shows colour changes as {attribute word}, or a terminal, which gets SGR sequences.
-class TCapture {
-public:
-  explicit TCapture(bool terminal) : Stream(Sink) {
-    if (terminal) {
-      Terminal = std::make_unique<Testing::TMemoryTerminal>(Sink);
-      StartConsole(*Terminal, Stream);
-    } else {
-      Fake = std::make_unique<Testing::TFakeConsole>(Sink);
-      StartConsole(*Fake, Stream);
-    }
-  }
-  ~TCapture() { ResetConsoleModule(); }
-  TCapture(const TCapture&) = delete;
-  TCapture& operator=(const TCapture&) = delete;
-
-  std::string Output() {
-    Flush();
-    return Sink.Data;
-  }
-
-private:
-  TStringSink Sink;
-  TOutStream Stream;
-  std::unique_ptr<Testing::TFakeConsole> Fake;
-  std::unique_ptr<Testing::TMemoryTerminal> Terminal;
-};
 
 void SetUp(TConColorParser& engine, const std::vector<TItem>& items, bool terminal) {
   engine.FollowControlSequences = terminal;
@@ -66,7 +37,7 @@ void SetUp(TConColorParser& engine, const std::vector<TItem>& items, bool termin
 }
 
 std::string InOnePiece(const std::vector<TItem>& items, const std::string& text, bool terminal) {
-  TCapture capture(terminal);
+  Testing::TConsoleCapture capture(terminal);
   TConColorParser engine;
   SetUp(engine, items, terminal);
   engine.SetText(text);
@@ -76,7 +47,7 @@ std::string InOnePiece(const std::vector<TItem>& items, const std::string& text,
 
 std::string InPieces(const std::vector<TItem>& items, const std::string& text,
                      const std::vector<std::size_t>& cuts, bool terminal) {
-  TCapture capture(terminal);
+  Testing::TConsoleCapture capture(terminal);
   TConColorParser engine;
   SetUp(engine, items, terminal);
   std::size_t from = 0;

@@ -5,11 +5,9 @@
 #include "console/console_state.h"
 #include "engine/color_parser.h"
 #include "support/out_stream.h"
-#include "tests/fakes/fake_console.h"
-#include "tests/fakes/memory_terminal.h"
+#include "tests/fakes/console_fixture.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,36 +15,12 @@
 namespace Orx::Console::ColorParser {
 namespace {
 
-/// The console module on a console whose output lands in Sink for as long as it lives.
-class TConsoleInMemory {
-public:
-  explicit TConsoleInMemory(bool terminal) : Stream(Sink) {
-    if (terminal) {
-      Terminal = std::make_unique<Testing::TMemoryTerminal>(Sink);
-      StartConsole(*Terminal, Stream);
-    } else {
-      Fake = std::make_unique<Testing::TFakeConsole>(Sink);
-      StartConsole(*Fake, Stream);
-    }
-  }
-  ~TConsoleInMemory() { ResetConsoleModule(); }
-  TConsoleInMemory(const TConsoleInMemory&) = delete;
-  TConsoleInMemory& operator=(const TConsoleInMemory&) = delete;
-
-  /// The text that has reached the console's output, without the colour changes: the fake
-  /// console's {XX} marks, a terminal's control sequences.
-  std::string TextHandedOn() const {
-    static const std::regex colourChanges("\\{[0-9A-F]{2}\\}|\x1b\\[[0-9;:?]*[@-~]");
-    return std::regex_replace(Sink.Data, colourChanges, "");
-  }
-
-  TStringSink Sink;
-
-private:
-  TOutStream Stream;
-  std::unique_ptr<Testing::TFakeConsole> Fake;
-  std::unique_ptr<Testing::TMemoryTerminal> Terminal;
-};
+/// The text that has reached the console's output, without the colour changes: the fake
+/// console's {XX} marks, a terminal's control sequences.
+std::string TextHandedOn(const Testing::TConsoleCapture& console) {
+  static const std::regex colourChanges("\\{[0-9A-F]{2}\\}|\x1b\\[[0-9;:?]*[@-~]");
+  return std::regex_replace(console.Arrived(), colourChanges, "");
+}
 
 TEST(WriteStreamed, EachPieceIsHandedToTheConsoleBeforeTheNextComes) {
   struct TPiece {
@@ -62,16 +36,16 @@ TEST(WriteStreamed, EachPieceIsHandedToTheConsoleBeforeTheNextComes) {
   };
   for (const bool terminal : {false, true}) {
     SCOPED_TRACE(terminal ? "on a terminal" : "on the Windows console");
-    TConsoleInMemory console(terminal);
+    Testing::TConsoleCapture console(terminal);
     TConColorParser engine;
     engine.FollowControlSequences = terminal;
     engine.AddHighlightedText("Error", 15, 5, CaseModeInsensitive);
     for (const TPiece& piece : pieces) {
       engine.WriteStreamed(piece.Bytes);
-      EXPECT_EQ(console.TextHandedOn(), piece.HandedOn);
+      EXPECT_EQ(TextHandedOn(console), piece.HandedOn);
     }
     engine.EndStream();
-    EXPECT_EQ(console.TextHandedOn(), pieces.back().HandedOn);
+    EXPECT_EQ(TextHandedOn(console), pieces.back().HandedOn);
   }
 }
 

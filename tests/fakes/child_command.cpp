@@ -1,6 +1,9 @@
 #include "tests/fakes/child_command.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace Orx::Testing {
 namespace {
@@ -33,6 +36,18 @@ TChildCommand::TChildCommand(const std::string& program, const std::vector<std::
 
 void SetNonBlocking(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+void WriteAllTo(int fd, const std::string& bytes, const char* to) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw std::runtime_error(std::string("write to ") + to + " failed");
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 } // namespace Orx::Testing

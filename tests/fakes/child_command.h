@@ -35,4 +35,8 @@ private:
 /// use it too.
 void SetNonBlocking(int fd);
 
+/// Writes every byte to fd, the pipe into a child's input, going on after interrupted writes;
+/// throws std::runtime_error naming `to` when a write fails.
+void WriteAllTo(int fd, const std::string& bytes, const char* to);
+
 } // namespace Orx::Testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/console_state.h"
@@ -56,6 +57,39 @@ protected:
   TStringSink Sink;
   TOutStream Stream;
   TMemoryTerminal Terminal;
+};
+
+/// The console module on a console in memory for as long as it lives, outside a fixture: the
+/// fake one, which shows colour changes as {attribute word}, or a terminal, which gets SGR
+/// sequences.
+class TConsoleCapture {
+public:
+  explicit TConsoleCapture(bool terminal) : Stream(Sink) {
+    if (terminal) {
+      Terminal = std::make_unique<TMemoryTerminal>(Sink);
+      Console::StartConsole(*Terminal, Stream);
+    } else {
+      Fake = std::make_unique<TFakeConsole>(Sink);
+      Console::StartConsole(*Fake, Stream);
+    }
+  }
+  ~TConsoleCapture() { Console::ResetConsoleModule(); }
+  TConsoleCapture(const TConsoleCapture&) = delete;
+  TConsoleCapture& operator=(const TConsoleCapture&) = delete;
+
+  /// Everything written so far, after a flush.
+  std::string Output() {
+    Console::Flush();
+    return Sink.Data;
+  }
+  /// Everything that has reached the output so far, without a flush.
+  const std::string& Arrived() const { return Sink.Data; }
+
+private:
+  TStringSink Sink;
+  TOutStream Stream;
+  std::unique_ptr<TFakeConsole> Fake;
+  std::unique_ptr<TMemoryTerminal> Terminal;
 };
 
 } // namespace Orx::Testing

@@ -56,17 +56,7 @@ TInteractiveProcess::~TInteractiveProcess() {
     ::close(Master);
 }
 
-void TInteractiveProcess::WriteInput(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(Input, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      throw std::runtime_error("write to the program's input failed");
-    done += static_cast<std::size_t>(n);
-  }
-}
+void TInteractiveProcess::WriteInput(const std::string& bytes) { WriteAllTo(Input, bytes, "the program's input"); }
 
 void TInteractiveProcess::CloseInput() {
   if (Input >= 0)

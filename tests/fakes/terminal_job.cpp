@@ -263,17 +263,7 @@ void TTerminalJob::Signal(int signal) {
     ::kill(-JobPid, signal);
 }
 
-void TTerminalJob::WriteInput(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(Input, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      throw std::runtime_error("write to the job's input failed");
-    done += static_cast<std::size_t>(n);
-  }
-}
+void TTerminalJob::WriteInput(const std::string& bytes) { WriteAllTo(Input, bytes, "the job's input"); }
 
 void TTerminalJob::StayBusy(int ms) const {
   if (ms > 0)
