@@ -1,7 +1,10 @@
 #include "support/in_stream.h"
 
+#include "support/line_feeds.h"
+
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace Orx {
@@ -125,25 +128,19 @@ bool TInStream::AppendArrived(std::string& text, std::string_view lineEnd) {
 }
 
 void TInStream::AppendLfLines(std::string& text, std::string_view lineEnd) {
-  // Up to the next CR or byte 26, which ScanLine takes care of, only LFs end lines: no line
-  // needs more than a search for its LF and two appends.
+  // Up to the next CR or byte 26, which ScanLine takes care of, only LFs end lines: the bytes
+  // go over in blocks, through a chunk small enough to stay in the cache.
   const std::size_t stop = NextCrOrEndOfInput();
   if (stop == Pos)
     return;
-  const char* from = Buffer.get() + Pos;
-  const char* const end = Buffer.get() + stop;
-  text.reserve(text.size() + (end - from) * std::max<std::size_t>(lineEnd.size(), 1));
-  for (;;) {
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', end - from));
-    if (lf == nullptr) {
-      text.append(from, end);
-      break;
-    }
-    text.append(from, lf);
-    text.append(lineEnd);
-    from = lf + 1;
-  }
-  InLine = end[-1] != '\n';
+  std::string_view lines(Buffer.get() + Pos, stop - Pos);
+  text.reserve(text.size() + lines.size() * std::max<std::size_t>(lineEnd.size(), 1));
+  if (lineEnd.size() > MaxLineEndSize)
+    throw std::length_error("line end longer than the copy takes");
+  char chunk[4096];
+  while (!lines.empty())
+    text.append(chunk, CopyLineFeedsAs(lines, chunk, sizeof chunk, lineEnd));
+  InLine = Buffer[stop - 1] != '\n';
   Pos = stop;
 }
 

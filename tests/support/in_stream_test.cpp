@@ -120,17 +120,20 @@ std::string LinesWith(const std::string& input, std::string_view lineEnd) {
 }
 
 TEST(InStream, LongerLinesInBigBlocksAppendWhatTheLineLoopAppends) {
-  // Lines of every length around the sixteen bytes that the copy takes at a time, in blocks
-  // and reads of all sizes, and line ends of several lengths in their place.
+  // Lines of every length around the blocks that the copy takes at a time, in blocks and
+  // reads of all sizes, and line ends of several lengths in their place.
   std::mt19937 random(77);
   const std::string alphabet = "abcdefghij\n";
   for (int round = 0; round < 600; ++round) {
-    std::string input(random() % 400, ' ');
+    // Every tenth round longer than the copy's chunk, in blocks that hold it whole.
+    const bool longRound = round % 10 == 0;
+    std::string input(random() % (longRound ? 12000 : 400), ' ');
     for (char& ch : input)
       ch = alphabet[random() % alphabet.size()];
     if (round % 5 == 0 && !input.empty())
       input[random() % input.size()] = "\r\x1a"[round % 2];
-    const std::size_t maxRead = 1 + random() % 100, bufferSize = 1 + random() % 200;
+    const std::size_t maxRead = 1 + random() % (longRound ? 20000 : 100);
+    const std::size_t bufferSize = 1 + random() % (longRound ? 20000 : 200);
     const std::string_view lineEnd = std::vector<std::string_view>{"\r\n", "", "<end>"}[round % 3];
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string expected = LinesWith(input, lineEnd);
