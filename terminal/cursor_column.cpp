@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/printable_ascii.h"
 #include "terminal/char_width.h"
 
 namespace Orx::Terminal {
@@ -28,18 +29,6 @@ constexpr int AlternateScreenCleared = 1047;
 constexpr int SavedCursor = 1048;
 constexpr int AlternateScreenAndCursor = 1049;
 constexpr int NewLineMode = 20; // an ANSI mode: LF returns the carriage too
-
-bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < Delete; }
-
-/// Whether all eight bytes at bytes are printable ASCII.
-bool AllPrintable(const char* bytes) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  const std::uint64_t below = (word - Ones * 0x20) & ~word; // a byte below 0x20
-  const std::uint64_t above = (word + Ones) | word;         // a byte from 0x7F up
-  return ((below | above) & (Ones * 0x80)) == 0;
-}
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 bool EndsRow(unsigned char byte) {
@@ -85,22 +74,27 @@ bool TCursorColumn::Tracking() {
 }
 
 void TCursorColumn::Advance(std::string_view bytes) {
-  const TRoomKeeper keeper{*this};
   // Most text is printable ASCII from its last carriage return on: then the column is the
   // count of those bytes, read from the end.
-  const std::size_t end = bytes.size() - PrintableTail(bytes);
-  const std::size_t printable = bytes.size() - end;
-  if (end > 0 && !EndsInReturn(bytes.substr(0, end))) {
-    // Something else comes after the last return: everything from there on, byte by byte.
-    const std::size_t from = AfterLastReturn(bytes.substr(0, end));
-    if (from > 0)
-      StartRow();
-    Follow(bytes.substr(from));
-    return;
-  }
-  if (end > 0)
+  const std::size_t printable = PrintableAsciiTail(bytes.data(), bytes.size());
+  const std::size_t end = bytes.size() - printable;
+  if (end > 0) {
+    if (!EndsInReturn(bytes.substr(0, end))) {
+      FollowFromLastReturn(bytes);
+      return;
+    }
     StartRow();
-  AdvanceOverPrintable(printable);
+    KeepRoom();
+  }
+  AdvancePrintable(printable);
+}
+
+void TCursorColumn::FollowFromLastReturn(std::string_view bytes) {
+  const TRoomKeeper keeper{*this};
+  const std::size_t from = AfterLastReturn(bytes);
+  if (from > 0)
+    StartRow();
+  Follow(bytes.substr(from));
 }
 
 void TCursorColumn::Follow(std::string_view bytes) {
@@ -108,7 +102,7 @@ void TCursorColumn::Follow(std::string_view bytes) {
   while (from < bytes.size() && Known_) {
     std::size_t printable = from;
     if (Needed == 0)
-      printable += PrintableLength(bytes.substr(from));
+      printable += PrintableAsciiLength(bytes.data() + from, bytes.size() - from);
     AdvanceOverPrintable(printable - from);
     if (printable < bytes.size())
       Step(static_cast<unsigned char>(bytes[printable++]));
@@ -135,15 +129,6 @@ bool TCursorColumn::EndsInReturn(std::string_view bytes) const {
   return end > 0 && IsReturn(static_cast<unsigned char>(bytes[end - 1]));
 }
 
-std::size_t TCursorColumn::PrintableTail(std::string_view bytes) {
-  std::size_t end = bytes.size();
-  while (end >= 8 && AllPrintable(bytes.data() + end - 8))
-    end -= 8;
-  while (end > 0 && IsPrintableAscii(static_cast<unsigned char>(bytes[end - 1])))
-    --end;
-  return bytes.size() - end;
-}
-
 std::size_t TCursorColumn::AfterLastReturn(std::string_view bytes) const {
   // Eight bytes at a time from the end: most text has a line end every hundred bytes or so.
   constexpr std::uint64_t Ones = 0x0101010101010101u;
@@ -161,15 +146,6 @@ std::size_t TCursorColumn::AfterLastReturn(std::string_view bytes) const {
   while (end > 0 && !IsReturn(static_cast<unsigned char>(bytes[end - 1])))
     --end;
   return end;
-}
-
-std::size_t TCursorColumn::PrintableLength(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at + 8 <= bytes.size() && AllPrintable(bytes.data() + at))
-    at += 8;
-  while (at < bytes.size() && IsPrintableAscii(static_cast<unsigned char>(bytes[at])))
-    ++at;
-  return at;
 }
 
 void TCursorColumn::AdvancePrintableOverEdge(std::size_t count) {
@@ -195,7 +171,8 @@ TRowStop TCursorColumn::AdvanceWithinRow(std::string_view bytes) {
   TRowStop stop;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const std::size_t printable = Needed == 0 ? PrintableLength(bytes.substr(at)) : 0;
+    const std::size_t printable =
+        Needed == 0 ? PrintableAsciiLength(bytes.data() + at, bytes.size() - at) : 0;
     if (printable > 0) {
       // As much of the run as the row has room for.
       const bool foreseen = Known() && AutoWrap;

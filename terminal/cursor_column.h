@@ -105,6 +105,9 @@ private:
   }
   /// AdvancePrintable where the text reaches the end of the row, or the column is in doubt.
   void AdvancePrintableOverEdge(std::size_t count);
+  /// Advance where something other than printable ASCII comes after the last return: from
+  /// there on, one character or control at a time.
+  void FollowFromLastReturn(std::string_view bytes);
   /// Moves over bytes one character or control at a time.
   void Follow(std::string_view bytes);
   /// A carriage return: the first column, certain where nothing else makes it doubtful.
@@ -114,9 +117,6 @@ private:
   bool EndsInReturn(std::string_view bytes) const;
   /// Where the text after the last byte that returns the carriage begins; 0 when none does.
   std::size_t AfterLastReturn(std::string_view bytes) const;
-  /// How many bytes at the start, or at the end, of bytes are printable ASCII.
-  static std::size_t PrintableLength(std::string_view bytes);
-  static std::size_t PrintableTail(std::string_view bytes);
   /// Whether the column is still followed; without a width it no longer is.
   bool Tracking();
   void Step(unsigned char byte);

@@ -71,8 +71,7 @@ void TTerminalWriter::WriteText(std::string_view bytes) {
     return;
   // A combining mark after a change of colours would not join the character before it in every
   // terminal: it goes out in that character's colours, before the change.
-  if (!(Wanted == InForce) && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0xcc &&
-      !Text_.Inside())
+  if (static_cast<unsigned char>(bytes[0]) >= 0xcc && !(Wanted == InForce) && !Text_.Inside())
     bytes.remove_prefix(WriteJoining(bytes));
   // Most of it: a short piece of printable text after the sequence to the colours wanted, where
   // they are not in force, all of which the buffer has room for. In one of the program's
@@ -249,21 +248,26 @@ std::uint8_t TTerminalWriter::NumberOf(TTerminalColors colors) {
 }
 
 std::size_t TTerminalWriter::FormatColorSequence(char* out) {
-  if (!Text_.PenIsDefault())
-    return FormatColorChange(Text_.Pen(), InForce, Wanted, out);
-  // The text in the terminal's defaults, as most text is: the sequence is kept for the pairs.
-  const std::uint8_t from = NumberOf(InForce), to = NumberOf(Wanted);
-  if (from == 0 || to == 0)
-    return FormatColorChange(TPen{}, InForce, Wanted, out);
-  TKeptSequence& kept = Kept[from][to];
-  if (kept.Length == 0) {
-    char sequence[MaxColorChange];
-    const std::size_t length = FormatColorChange(TPen{}, InForce, Wanted, sequence);
-    kept.Length = static_cast<std::uint8_t>(length);
-    std::memcpy(kept.Bytes, sequence, length);
+  if (Text_.PenIsDefault()) {
+    // The text in the terminal's defaults, as most text is: the sequence is kept for the pairs.
+    const std::uint8_t from = InForceNumber != 0 ? InForceNumber : NumberOf(InForce);
+    const std::uint8_t to = NumberOf(Wanted);
+    if (from != 0 && to != 0) {
+      TKeptSequence& kept = Kept[from][to];
+      if (kept.Length == 0)
+        FormatKept(kept);
+      std::memcpy(out, &kept, MaxKeptSequence);
+      return kept.Length;
+    }
   }
-  std::memcpy(out, &kept, MaxKeptSequence);
-  return kept.Length;
+  return FormatColorChange(Text_.Pen(), InForce, Wanted, out);
+}
+
+void TTerminalWriter::FormatKept(TKeptSequence& kept) const {
+  char sequence[MaxColorChange];
+  const std::size_t length = FormatColorChange(TPen{}, InForce, Wanted, sequence);
+  kept.Length = static_cast<std::uint8_t>(length);
+  std::memcpy(kept.Bytes, sequence, length);
 }
 
 void TTerminalWriter::WritePendingColors() {

@@ -144,7 +144,7 @@ private:
   void WritePendingColors();
   /// The sequence from the program's colours in force to those wanted, over the text's pen, at
   /// out, which has room for MaxOwnSequence bytes.
-  std::size_t FormatColorSequence(char* out);
+  [[gnu::always_inline]] inline std::size_t FormatColorSequence(char* out);
   /// Hands the buffer to the terminal; with holdBack, a sequence of the text that began in the
   /// buffer and is still open stays, to go out whole with the next write.
   void DeliverBuffer(bool holdBack);
@@ -198,6 +198,8 @@ private:
   TKeptSequence Kept[MaxNumberedPairs + 1][MaxNumberedPairs + 1];
   /// The number of a pair, given it where it has none and numbers are left.
   std::uint8_t NumberOf(TTerminalColors colors);
+  /// Formats the change from the colours in force to those wanted over the default pen into kept.
+  [[gnu::noinline]] void FormatKept(TKeptSequence& kept) const;
   /// The number of the colours in force, as it was when they came in force: a 0 makes the way
   /// of most text miss the kept sequence, and the formatting that follows numbers them.
   std::uint8_t InForceNumber = 0;
