@@ -38,21 +38,13 @@ bool StartupColorsBack = false;
 // The main thread's own.
 bool GuardInstalled = false;
 
-class TAttributeLock {
-public:
-  TAttributeLock() { ::AcquireSRWLockExclusive(&AttributeLock); }
-  ~TAttributeLock() { ::ReleaseSRWLockExclusive(&AttributeLock); }
-  TAttributeLock(const TAttributeLock&) = delete;
-  TAttributeLock& operator=(const TAttributeLock&) = delete;
-};
-
 bool EndsTheProcess(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
 }
 
 BOOL WINAPI OnControlEvent(DWORD event) {
   if (EndsTheProcess(event)) {
-    const TAttributeLock lock;
+    const TExclusiveLock lock(AttributeLock);
     ::SetConsoleTextAttribute(GuardedConsole, StartupAttr);
     StartupColorsBack = true;
   }
@@ -63,7 +55,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 /// startupAttr back, then leaves the event to the default handling, which ends the process.
 void InstallInterruptGuard(HANDLE console, WORD startupAttr) {
   {
-    const TAttributeLock lock;
+    const TExclusiveLock lock(AttributeLock);
     GuardedConsole = console;
     StartupAttr = startupAttr;
   }
@@ -74,7 +66,7 @@ void InstallInterruptGuard(HANDLE console, WORD startupAttr) {
 /// SetConsoleTextAttribute, unless a control event has put the start-up colours back: then the
 /// attributes stay as they are, and the result is false.
 bool SetGuardedTextAttribute(HANDLE console, WORD attr) {
-  const TAttributeLock lock;
+  const TExclusiveLock lock(AttributeLock);
   return !StartupColorsBack && ::SetConsoleTextAttribute(console, attr) != 0;
 }
 

@@ -4,6 +4,7 @@
 // printable_ascii_scalar.cpp (any other: eight-byte words).
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Orx {
 
@@ -15,6 +16,16 @@ std::size_t PrintableAsciiTail(const char* bytes, std::size_t size);
 
 inline bool IsPrintableAscii(unsigned char byte) {
   return byte >= 0x20 && byte < 0x7f;
+}
+
+/// A high bit in each byte of word (of 4 or 8 bytes) that is not printable ASCII: the test of
+/// plain words, where no vectors serve.
+template <typename TWord>
+constexpr TWord UnprintableBytes(TWord word) {
+  constexpr TWord Ones = static_cast<TWord>(0x0101010101010101u);
+  const TWord below = (word - Ones * 0x20) & ~word; // a high bit where a byte is below 0x20
+  const TWord above = (word + Ones) | word;         // a high bit where a byte is 0x7F or more
+  return (below | above) & (Ones * 0x80);
 }
 
 } // namespace Orx

@@ -9,12 +9,9 @@ namespace Orx {
 namespace {
 
 bool AllPrintable(const char* bytes) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
-  const std::uint64_t below = (word - Ones * 0x20) & ~word; // a byte below 0x20
-  const std::uint64_t above = (word + Ones) | word;         // a byte from 0x7F up
-  return ((below | above) & (Ones * 0x80)) == 0;
+  return UnprintableBytes(word) == 0;
 }
 
 } // namespace

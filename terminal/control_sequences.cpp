@@ -6,11 +6,7 @@
 namespace Orx::Terminal {
 namespace {
 
-constexpr unsigned char Esc = 0x1b;
-constexpr unsigned char Bel = 0x07;
-constexpr unsigned char Can = 0x18;
-constexpr unsigned char Sub = 0x1a;
-constexpr unsigned char Del = 0x7f;
+using namespace Ascii;
 
 bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3f; }
 bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2f; }

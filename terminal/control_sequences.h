@@ -16,6 +16,57 @@
 
 namespace Orx::Terminal {
 
+/// The control characters that begin, end or cancel a sequence, or move the cursor.
+namespace Ascii {
+inline constexpr unsigned char Bel = 0x07;
+inline constexpr unsigned char Backspace = 0x08;
+inline constexpr unsigned char HorizontalTab = 0x09;
+inline constexpr unsigned char LineFeed = 0x0a;
+inline constexpr unsigned char VerticalTab = 0x0b;
+inline constexpr unsigned char FormFeed = 0x0c;
+inline constexpr unsigned char CarriageReturn = 0x0d;
+inline constexpr unsigned char Can = 0x18;
+inline constexpr unsigned char Sub = 0x1a;
+inline constexpr unsigned char Esc = 0x1b;
+inline constexpr unsigned char Del = 0x7f;
+} // namespace Ascii
+
+/// The private modes (DECSET, DECRST) that switch screens and keep the cursor.
+namespace ScreenMode {
+inline constexpr int AlternateScreen = 47;
+inline constexpr int AlternateScreenCleared = 1047;
+inline constexpr int SavedCursor = 1048;
+inline constexpr int AlternateScreenAndCursor = 1049;
+} // namespace ScreenMode
+
+/// What a terminal does at a screen mode set or reset: 47 and 1047 switch to the alternate
+/// screen and back, 1048 saves or restores the cursor, 1049 both, saving the cursor of the
+/// screen it leaves and restoring the normal screen's on the way back. False for other modes.
+template <class TSave, class TRestore, class TUseAlternate>
+bool FollowScreenMode(int mode, bool set, TSave save, TRestore restore,
+                      TUseAlternate useAlternate) {
+  switch (mode) {
+  case ScreenMode::AlternateScreen:
+  case ScreenMode::AlternateScreenCleared:
+    useAlternate(set);
+    return true;
+  case ScreenMode::SavedCursor:
+    set ? save() : restore();
+    return true;
+  case ScreenMode::AlternateScreenAndCursor:
+    if (set) {
+      save();
+      useAlternate(true);
+    } else {
+      useAlternate(false);
+      restore();
+    }
+    return true;
+  default:
+    return false;
+  }
+}
+
 /// What a sequence was, once it has ended.
 struct TSequence {
   enum class TKind : std::uint8_t {

@@ -10,24 +10,14 @@
 namespace Orx::Terminal {
 namespace {
 
-constexpr unsigned char Backspace = 0x08;
-constexpr unsigned char HorizontalTab = 0x09;
-constexpr unsigned char LineFeed = 0x0a;
-constexpr unsigned char VerticalTab = 0x0b;
-constexpr unsigned char FormFeed = 0x0c;
-constexpr unsigned char CarriageReturn = 0x0d;
-constexpr unsigned char Delete = 0x7f;
+using namespace Ascii;
 constexpr int TabStop = 8;
 
 // The private modes that move the cursor's column or change how it moves.
 constexpr int ColumnMode = 3; // DECCOLM: 80 or 132 columns
 constexpr int OriginMode = 6;
 constexpr int AutoWrapMode = 7;
-constexpr int AlternateScreen = 47;
 constexpr int LeftRightMarginMode = 69;
-constexpr int AlternateScreenCleared = 1047;
-constexpr int SavedCursor = 1048;
-constexpr int AlternateScreenAndCursor = 1049;
 constexpr int NewLineMode = 20; // an ANSI mode: LF returns the carriage too
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
@@ -245,7 +235,7 @@ void TCursorColumn::Step(unsigned char byte) {
   }
   if (byte < 0x20)
     Control(byte);
-  else if (byte < Delete)
+  else if (byte < Del)
     Print(1);
   else if (byte >= 0x80)
     StartChar(byte);
@@ -493,7 +483,12 @@ void TCursorColumn::ActOnPrivateCsi(const TSequence& sequence) {
 
 void TCursorColumn::SetPrivateModes(std::string_view parameters, bool set) {
   ForEachParameter(parameters, [this, set](std::string_view field) {
-    switch (ParameterNumber(field)) {
+    const int mode = ParameterNumber(field);
+    if (FollowScreenMode(
+            mode, set, [this] { Save(); }, [this] { Restore(); },
+            [this](bool alternate) { Alternate = alternate; }))
+      return;
+    switch (mode) {
     case AutoWrapMode:
       AutoWrap = set;
       AutoWrapCertain = true;
@@ -507,22 +502,6 @@ void TCursorColumn::SetPrivateModes(std::string_view parameters, bool set) {
     case LeftRightMarginMode:
       MarginsOff = !set;
       Known_ = Known_ && MarginsOff;
-      break;
-    case SavedCursor:
-      set ? Save() : Restore();
-      break;
-    case AlternateScreenAndCursor:
-      if (set) {
-        Save();
-        Alternate = true;
-      } else {
-        Alternate = false;
-        Restore();
-      }
-      break;
-    case AlternateScreen:
-    case AlternateScreenCleared:
-      Alternate = set;
       break;
     default:
       break;

@@ -25,14 +25,6 @@ bool LeaveWritten = false;
 // The main thread's own.
 bool Installed = false;
 
-class TWriteLock {
-public:
-  TWriteLock() { ::AcquireSRWLockExclusive(&WriteLock); }
-  ~TWriteLock() { ::ReleaseSRWLockExclusive(&WriteLock); }
-  TWriteLock(const TWriteLock&) = delete;
-  TWriteLock& operator=(const TWriteLock&) = delete;
-};
-
 // Older consoles refuse a single write of more than about 64 KiB (and WriteFile counts in DWORD).
 constexpr std::size_t MaxPiece = 32 * 1024;
 
@@ -61,7 +53,7 @@ std::size_t WritePieces(const char* data, std::size_t size, DWORD& error) {
 
 BOOL WINAPI OnControlEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    const TWriteLock lock; // a write in progress ends first, with its mend
+    const TExclusiveLock lock(WriteLock); // a write in progress ends first, with its mend
     if (!LeaveWritten) {
       DWORD error = 0;
       WritePieces(Mend.Leave, Mend.LeaveSize, error);
@@ -74,7 +66,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
 class TWin32Terminal final : public TTerminalDevice {
 public:
   void Write(std::string_view chunk, TMendSource& source) override {
-    const TWriteLock lock;
+    const TExclusiveLock lock(WriteLock);
     if (LeaveWritten)
       return; // the program is ending by an interrupt, and the terminal has been left
     DWORD error = 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/printable_ascii.h"
+
 namespace Orx::Terminal::ShortText {
 
 inline constexpr std::size_t MaxSize = 64;
@@ -14,15 +16,11 @@ inline constexpr std::size_t MaxSize = 64;
 /// copying the word to out + at on the way where Copy says so; out is not looked at otherwise.
 template <typename TWord, bool Copy>
 inline TWord Unprintable(char* out, const char* data, std::size_t at) {
-  constexpr TWord Ones = static_cast<TWord>(0x0101010101010101u);
-  constexpr TWord Highs = Ones * 0x80;
   TWord word;
   std::memcpy(&word, data + at, sizeof word);
   if constexpr (Copy)
     std::memcpy(out + at, &word, sizeof word);
-  const TWord below = (word - Ones * 0x20) & ~word; // a high bit where a byte is below 0x20
-  const TWord above = (word + Ones) | word;         // a high bit where a byte is 0x7F or more
-  return (below | above) & Highs;
+  return UnprintableBytes(word);
 }
 
 /// Tells whether all size bytes at data, at most MaxSize, are printable ASCII, copying them to
@@ -36,8 +34,7 @@ inline bool Printable(char* out, const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
       if constexpr (Copy)
         out[i] = data[i];
-      const auto byte = static_cast<unsigned char>(data[i]);
-      printable = printable && byte >= 0x20 && byte < 0x7f;
+      printable = printable && IsPrintableAscii(static_cast<unsigned char>(data[i]));
     }
     return printable;
   }

@@ -3,15 +3,6 @@
 #include <cstring>
 
 namespace Orx::Terminal {
-namespace {
-
-// The private modes that move the pen: the alternate screen with or without the saved cursor.
-constexpr int AlternateScreen = 47;
-constexpr int AlternateScreenCleared = 1047;
-constexpr int SavedCursor = 1048;
-constexpr int AlternateScreenAndCursor = 1049;
-
-} // namespace
 
 void TTerminalState::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -115,28 +106,11 @@ void TTerminalState::ActOnCsi(const TSequence& sequence) {
 }
 
 void TTerminalState::SetPrivateModes(std::string_view parameters, bool set) {
+  // Of the private modes, those of the screens and the saved cursor move the pen.
   ForEachParameter(parameters, [this, set](std::string_view field) {
-    switch (ParameterNumber(field)) {
-    case AlternateScreen:
-    case AlternateScreenCleared:
-      Alternate = set;
-      break;
-    case SavedCursor:
-      set ? SaveCursor() : RestoreCursor();
-      break;
-    case AlternateScreenAndCursor:
-      // Saves the cursor of the screen it leaves; coming back restores the normal screen's.
-      if (set) {
-        SaveCursor();
-        Alternate = true;
-      } else {
-        Alternate = false;
-        RestoreCursor();
-      }
-      break;
-    default:
-      break;
-    }
+    FollowScreenMode(
+        ParameterNumber(field), set, [this] { SaveCursor(); }, [this] { RestoreCursor(); },
+        [this](bool alternate) { Alternate = alternate; });
   });
 }
 
