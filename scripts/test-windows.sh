@@ -174,13 +174,14 @@ vt_case() {
   rm -f "$work/vt-report.txt"
   sh tests/windows/run-on-terminal.sh "$work/vt-console.log" wine "$vt_check" "$mode" "$width" \
     "$work/vt-expected.out" "$linux_code" "$input" "$work/vt-report.txt" "$root/$windows_gmk" \
-    "$@" >/dev/null || verdict=$?
+    "$@" >"$work/vt-run.txt" || verdict=$?
   vt_cases=$((vt_cases + 1))
   if [ "$verdict" -eq 0 ]; then
     echo "mode $mode, $width columns, input $(basename -- "$input"): gmk $shown: $(cat "$work/vt-report.txt")"
   else
+    # Without a report the check did not run to its end: what the console showed says why.
     fail "mode $mode, $width columns, input $input: gmk $shown: $(cat "$work/vt-report.txt" 2>/dev/null ||
-      echo "no report, exit code $verdict")"
+      { echo "no report, exit code $verdict; the console showed:"; tail -c 2000 "$work/vt-run.txt"; })"
   fi
 }
 
